@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace tonnelix {
+
+enum class MessageKind { error, information };
+
+// Every modal dialog the program shows goes through here, so tests can answer them and record them.
+class Dialogs {
+  public:
+    virtual ~Dialogs() = default;
+
+    // Asks for several existing files; an empty list when the user cancels.
+    virtual QStringList open_files(QWidget* parent, const QString& title,
+                                   const QString& filter) = 0;
+
+    // Asks for one line of text, with no initial text; no value when the user cancels.
+    virtual std::optional<QString> ask_text(QWidget* parent, const QString& title,
+                                            const QString& prompt) = 0;
+
+    // Shows a modal message box with one button and returns when it is dismissed.
+    virtual void message(QWidget* parent, MessageKind kind, const QString& title,
+                         const QString& text) = 0;
+
+    // The error box "Erreur" with `text`.
+    void error(QWidget* parent, const QString& text) {
+        message(parent, MessageKind::error, QStringLiteral("Erreur"), text);
+    }
+    // The information box "Succès" with `text`.
+    void information(QWidget* parent, const QString& text) {
+        message(parent, MessageKind::information, QStringLiteral("Succès"), text);
+    }
+};
+
+// The toolkit's own standard dialogs.
+class QtDialogs final : public Dialogs {
+  public:
+    QStringList open_files(QWidget* parent, const QString& title, const QString& filter) override;
+    std::optional<QString> ask_text(QWidget* parent, const QString& title,
+                                    const QString& prompt) override;
+    void message(QWidget* parent, MessageKind kind, const QString& title,
+                 const QString& text) override;
+};
+
+}  // namespace tonnelix

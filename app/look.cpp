@@ -1,0 +1,57 @@
+#include "app/look.h"
+
+#include <QBoxLayout>
+#include <QFontMetrics>
+#include <QPalette>
+#include <QPushButton>
+#include <QWidget>
+
+namespace tonnelix::look {
+
+QFont arial(int points, bool bold) {
+    QFont font(QStringLiteral("Arial"), points);
+    font.setBold(bold);
+    return font;
+}
+
+QSize text_box(const QFont& font, int chars, int lines) {
+    QFontMetrics metrics(font);
+    return {chars * metrics.averageCharWidth(), lines * metrics.lineSpacing()};
+}
+
+QPushButton* push_button(const QString& text, int points, int chars, int lines, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setFont(arial(points));
+    // A little room around the text box for the border, as a toolkit button has.
+    button->setFixedSize(text_box(button->font(), chars, lines) + QSize(8, 6));
+    return button;
+}
+
+void paint_dark_background(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, QColor(kBackground));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QString dark_style_sheet() {
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: 1px solid #3c3c3c;"
+               " border-radius: 3px; }"
+               "QPushButton:hover { background: #343434; }"
+               "QPushButton:pressed { background: #1c1c1c; }"
+               "QListView, QLineEdit { background: %3; color: %4; }")
+        .arg(kButtonBackground, kButtonText, kFieldBackground, kFieldText);
+}
+
+void place(QBoxLayout* layout, QWidget* widget, int pad, bool stretch) {
+    layout->addSpacing(pad);
+    if (stretch) {
+        layout->addWidget(widget);
+    } else {
+        layout->addWidget(widget, 0, Qt::AlignHCenter);
+    }
+    layout->addSpacing(pad);
+}
+
+}  // namespace tonnelix::look

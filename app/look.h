@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFont>
+#include <QSize>
+#include <QString>
+
+class QBoxLayout;
+class QPushButton;
+class QWidget;
+
+namespace tonnelix::look {
+
+inline const QString kBackground = QStringLiteral("#101010");
+inline const QString kButtonBackground = QStringLiteral("#282828");
+inline const QString kButtonText = QStringLiteral("#FFFFFF");
+inline const QString kFieldBackground = QStringLiteral("#FFFFFF");
+inline const QString kFieldText = QStringLiteral("#000000");
+
+// "Arial" at `points`, optionally bold.
+QFont arial(int points, bool bold = false);
+
+// The size of a box holding `chars` average characters by `lines` text lines in `font`.
+QSize text_box(const QFont& font, int chars, int lines);
+
+// A push button in "Arial" `points`, sized to `chars` average characters by `lines` text lines.
+QPushButton* push_button(const QString& text, int points, int chars, int lines, QWidget* parent);
+
+// Paints `widget`'s own background in the dark window colour.
+void paint_dark_background(QWidget* widget);
+
+// The dark look of the main window's frames and of the playlists windows: buttons, lists, fields.
+QString dark_style_sheet();
+
+// Adds `widget` to a vertical layout with `pad` pixels above and below, centred unless `stretch`.
+void place(QBoxLayout* layout, QWidget* widget, int pad, bool stretch = false);
+
+}  // namespace tonnelix::look

@@ -1,0 +1,54 @@
+#include "app/startup.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "app/dialogs.h"
+#include "app/event_guard.h"
+#include "app/tonnelix_app.h"
+#include "playback/audio_output.h"
+#include "store/library_store.h"
+
+namespace tonnelix {
+
+namespace {
+
+int fail_start(const char* step, const std::exception& e) {
+    std::fprintf(stderr, "tonnelix: %s : %s\n", step, e.what());
+    return 1;
+}
+
+}  // namespace
+
+int run_tonnelix(int argc, char** argv) {
+    std::optional<LibraryStore> store;
+    try {
+        store.emplace("tonnelix.db");
+    } catch (const std::exception& e) {
+        return fail_start("impossible d'ouvrir la base tonnelix.db", e);
+    }
+    std::optional<AudioOutput> audio;
+    try {
+        audio.emplace();
+    } catch (const std::exception& e) {
+        return fail_start("impossible d'ouvrir la sortie audio", e);
+    }
+
+    GuardedApplication qt(argc, argv);
+    QtDialogs dialogs;
+    QPointer<MainWindow> root = new MainWindow;
+    std::unique_ptr<TonnelixApp> app;
+    try {
+        app = std::make_unique<TonnelixApp>(root, *store, *audio, dialogs);
+    } catch (const std::exception& e) {
+        delete root;
+        return fail_start("échec du démarrage", e);
+    }
+    root->show();
+    int status = qt.exec();
+    delete root;  // already gone after a close request; here for any other way out of the loop
+    return status;
+}
+
+}  // namespace tonnelix

@@ -1,0 +1,134 @@
+#include "app/tonnelix_app.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/diagnostics.h"
+#include "app/logo.h"
+#include "app/look.h"
+#include "library/title_list_model.h"
+#include "playback/audio_output.h"
+#include "store/library_store.h"
+
+namespace tonnelix {
+
+TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOutput& output,
+                         Dialogs& dialog_seam)
+    : root(root_window),
+      store(library),
+      audio(output),
+      dialogs(dialog_seam),
+      colour_rng_(std::random_device{}()) {
+    root->setWindowTitle(QStringLiteral("Tonnelix"));
+    look::paint_dark_background(root);
+    auto* root_layout = new QVBoxLayout(root);
+    root_layout->setContentsMargins(0, 0, 0, 0);
+    root_layout->setSpacing(0);
+
+    build_library_screen();
+    build_player_screen();
+    build_right_click_menu();
+
+    load_library();
+    root->set_close_handler([this] { on_close(); });
+}
+
+TonnelixApp::~TonnelixApp() = default;
+
+void TonnelixApp::build_library_screen() {
+    main_frame = new QFrame(root);
+    main_frame->setObjectName(QStringLiteral("main_frame"));
+    look::paint_dark_background(main_frame);
+    main_frame->setStyleSheet(look::dark_style_sheet());
+    auto* layout = new QVBoxLayout(main_frame);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->setSpacing(0);
+    root->layout()->addWidget(main_frame);
+
+    title_label = new QLabel(QStringLiteral("Bienvenue sur Tonnelix"), main_frame);
+    title_label->setFont(QFont(QStringLiteral("Courier New"), 40, QFont::Bold));
+    look::place(layout, title_label, 10);
+    animate_title_multicolor();
+
+    load_logo_label(layout);
+
+    import_button =
+        look::push_button(QStringLiteral("Importer des chansons"), 16, 20, 2, main_frame);
+    look::place(layout, import_button, 5);
+
+    search_entry = new QLineEdit(main_frame);
+    search_entry->setFixedWidth(look::text_box(search_entry->font(), 70, 1).width() + 8);
+    look::place(layout, search_entry, 10);
+
+    auto* heading = new QLabel(QStringLiteral("Bibliothèque de chansons"), main_frame);
+    heading->setFont(look::arial(30));
+    heading->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    look::place(layout, heading, 10);
+
+    library_listbox = new QListView(main_frame);
+    library_listbox->setFont(look::arial(14));
+    library_listbox->setUniformItemSizes(true);
+    library_listbox->setSelectionMode(QAbstractItemView::SingleSelection);
+    library_listbox->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    int frame = 2 * library_listbox->frameWidth();
+    library_listbox->setFixedSize(look::text_box(library_listbox->font(), 30, 8) +
+                                  QSize(frame, frame));
+    library_model = new TitleListModel(library_listbox);
+    library_listbox->setModel(library_model);
+    look::place(layout, library_listbox, 5);
+
+    playlist_frame = new QFrame(main_frame);
+    auto* grid = new QGridLayout(playlist_frame);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(20);  // 10 pixels either side of each button
+    create_playlist_button =
+        look::push_button(QStringLiteral("Créer une Playlist"), 12, 20, 2, playlist_frame);
+    load_playlist_button =
+        look::push_button(QStringLiteral("Voir mes Playlists"), 12, 20, 2, playlist_frame);
+    grid->addWidget(create_playlist_button, 0, 0);
+    grid->addWidget(load_playlist_button, 0, 1);
+    look::place(layout, playlist_frame, 5);
+
+    go_to_player_button =
+        look::push_button(QStringLiteral("Aller au lecteur"), 12, 20, 2, main_frame);
+    look::place(layout, go_to_player_button, 10);
+}
+
+void TonnelixApp::load_logo_label(QBoxLayout* layout) {
+    try {
+        logo_image = load_logo(QStringLiteral("image/TONNELIX.png"));
+        logo_photo = QPixmap::fromImage(logo_image);
+        if (logo_photo.isNull()) throw std::runtime_error("conversion de l'image impossible");
+    } catch (const std::exception& e) {
+        logo_image = QImage();
+        logo_photo = QPixmap();
+        write_diagnostic("Erreur lors du chargement de l'image : ", e.what());
+        return;
+    }
+    logo_label = new QLabel(main_frame);
+    logo_label->setPixmap(logo_photo);
+    logo_label->setFixedSize(kLogoSize);
+    look::place(layout, logo_label, 0);
+}
+
+void TonnelixApp::load_library() {
+    std::vector<std::string> titles = store.all_titles();
+    std::vector<QString> rows;
+    rows.reserve(titles.size());
+    for (const std::string& title : titles) rows.push_back(QString::fromStdString(title));
+    library_model->set_titles(std::move(rows));
+}
+
+void TonnelixApp::on_close() {
+    audio.shut_down();
+    store.close();
+    if (root) root->deleteLater();
+    QCoreApplication::quit();
+}
+
+}  // namespace tonnelix

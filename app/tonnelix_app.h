@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <random>
+
+#include "app/main_window.h"
+
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QPushButton;
+class QSlider;
+
+namespace tonnelix {
+
+class AudioOutput;
+class Dialogs;
+class LibraryStore;
+class TitleListModel;
+
+// The application: the main window's widgets, all user-interface state and every operation.
+// Members are defined in the folder of the feature they belong to.
+class TonnelixApp {
+  public:
+    // Builds the library screen, the hidden player screen and the context menu on `root`, starts
+    // the title animation and fills the list; throws when the first read of the library fails.
+    TonnelixApp(MainWindow* root, LibraryStore& store, AudioOutput& audio, Dialogs& dialogs);
+    ~TonnelixApp();
+    TonnelixApp(const TonnelixApp&) = delete;
+    TonnelixApp& operator=(const TonnelixApp&) = delete;
+
+    // app/
+    // Draws a new title colour and runs again 150 ms after it ends, for the window's life.
+    void animate_title_multicolor();
+    // Shows every title of the library in the list, in the database's order.
+    void load_library();
+    // Shuts the audio output down, closes the database, then destroys the main window with
+    // every window opened from it and ends the event loop.
+    void on_close();
+
+    // Dependencies, process-wide.
+    QPointer<MainWindow> root;
+    LibraryStore& store;
+    AudioOutput& audio;
+    Dialogs& dialogs;
+
+    // Playback flags.
+    bool playing = false;
+    bool paused = false;
+
+    // Library screen.
+    QFrame* main_frame = nullptr;
+    QLabel* title_label = nullptr;
+    QLabel* logo_label = nullptr;  // only when the logo loaded
+    QImage logo_image;
+    QPixmap logo_photo;
+    QPushButton* import_button = nullptr;
+    QLineEdit* search_entry = nullptr;  // holds the search text itself
+    QListView* library_listbox = nullptr;
+    TitleListModel* library_model = nullptr;
+    QMenu* right_click_menu = nullptr;
+    QFrame* playlist_frame = nullptr;
+    QPushButton* create_playlist_button = nullptr;
+    QPushButton* load_playlist_button = nullptr;
+    QPushButton* go_to_player_button = nullptr;
+
+    // Player screen.
+    QFrame* player_frame = nullptr;
+    QLabel* song_title = nullptr;
+    QLabel* progress_label = nullptr;
+    QSlider* progress_scale = nullptr;
+    QLabel* progress_value_label = nullptr;  // the slider's value, shown above it
+    QPushButton* play_button = nullptr;
+    QPushButton* back_button = nullptr;
+
+  private:
+    void build_library_screen();
+    void load_logo_label(QBoxLayout* layout);
+    void build_right_click_menu();  // library/
+    void build_player_screen();     // playback/
+
+    std::mt19937 colour_rng_;
+};
+
+}  // namespace tonnelix

@@ -1,0 +1,66 @@
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "app/look.h"
+#include "app/tonnelix_app.h"
+
+namespace tonnelix {
+
+void TonnelixApp::build_player_screen() {
+    player_frame = new QFrame(root);
+    player_frame->setObjectName(QStringLiteral("player_frame"));
+    look::paint_dark_background(player_frame);
+    player_frame->setStyleSheet(look::dark_style_sheet());
+    auto* layout = new QVBoxLayout(player_frame);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->setSpacing(0);
+    root->layout()->addWidget(player_frame);
+    player_frame->hide();
+
+    const QString white_text = QStringLiteral("color: %1;").arg(look::kButtonText);
+
+    song_title = new QLabel(player_frame);
+    song_title->setFont(look::arial(20));
+    song_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    song_title->setStyleSheet(white_text);
+    QSize title_box = look::text_box(song_title->font(), 20, 2);
+    song_title->setMinimumSize(title_box);
+    song_title->setFixedHeight(title_box.height());
+    look::place(layout, song_title, 0, /*stretch=*/true);
+
+    progress_label = new QLabel(QStringLiteral("00:00 / 00:00"), player_frame);
+    progress_label->setFont(look::arial(14));
+    progress_label->setStyleSheet(white_text);
+    look::place(layout, progress_label, 0);
+
+    // The slider shows its current value above the trough.
+    progress_value_label = new QLabel(QStringLiteral("0"), player_frame);
+    progress_value_label->setStyleSheet(white_text);
+    look::place(layout, progress_value_label, 0);
+
+    progress_scale = new QSlider(Qt::Horizontal, player_frame);
+    progress_scale->setRange(0, 100);
+    progress_scale->setSingleStep(1);
+    progress_scale->setFixedSize(500, 50);
+    progress_scale->setStyleSheet(
+        QStringLiteral("QSlider { background: %1; }"
+                       "QSlider::groove:horizontal { background: %2; height: 50px; }"
+                       "QSlider::handle:horizontal { background: %1; border: 1px solid %3;"
+                       " width: 30px; }")
+            .arg(look::kBackground, look::kButtonBackground, look::kButtonText));
+    QObject::connect(progress_scale, &QSlider::valueChanged, progress_value_label,
+                     [label = progress_value_label](int value) { label->setNum(value); });
+    look::place(layout, progress_scale, 0);
+
+    play_button = look::push_button(QStringLiteral("Pause"), 12, 10, 2, player_frame);
+    look::place(layout, play_button, 10);
+
+    back_button =
+        look::push_button(QStringLiteral("Retour à la bibliothèque"), 15, 20, 2, player_frame);
+    look::place(layout, back_button, 10);
+}
+
+}  // namespace tonnelix

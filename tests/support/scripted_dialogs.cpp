@@ -1,0 +1,30 @@
+#include "support/scripted_dialogs.h"
+
+namespace tonnelix::testing {
+
+QStringList ScriptedDialogs::open_files(QWidget*, const QString& title, const QString& filter) {
+    file_dialogs.emplace_back(title, filter);
+    if (file_answers.empty()) return {};
+    QStringList answer = file_answers.front();
+    file_answers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedDialogs::ask_text(QWidget*, const QString& title,
+                                                 const QString& prompt) {
+    prompts.push_back({title, prompt});
+    if (text_answers.empty() || !text_answers.front()) {
+        if (!text_answers.empty()) text_answers.pop_front();
+        return std::nullopt;
+    }
+    QString answer = *text_answers.front();
+    text_answers.pop_front();
+    return answer;
+}
+
+void ScriptedDialogs::message(QWidget*, MessageKind kind, const QString& title,
+                              const QString& text) {
+    messages.push_back({kind, title, text});
+}
+
+}  // namespace tonnelix::testing

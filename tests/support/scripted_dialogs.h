@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "app/dialogs.h"
+
+namespace tonnelix::testing {
+
+struct ShownMessage {
+    MessageKind kind;
+    QString title;
+    QString text;
+    bool operator==(const ShownMessage&) const = default;
+};
+
+struct ShownPrompt {
+    QString title;
+    QString prompt;
+};
+
+// Answers dialogs from queues set up by a test, in turn, and records every one shown.
+// A dialog asked with an empty queue is answered as cancelled.
+class ScriptedDialogs final : public Dialogs {
+  public:
+    std::deque<QStringList> file_answers;
+    std::deque<std::optional<QString>> text_answers;
+
+    std::vector<ShownMessage> messages;
+    std::vector<ShownPrompt> prompts;
+    std::vector<std::pair<QString, QString>> file_dialogs;  // (title, filter)
+
+    QStringList open_files(QWidget* parent, const QString& title, const QString& filter) override;
+    std::optional<QString> ask_text(QWidget* parent, const QString& title,
+                                    const QString& prompt) override;
+    void message(QWidget* parent, MessageKind kind, const QString& title,
+                 const QString& text) override;
+};
+
+}  // namespace tonnelix::testing
