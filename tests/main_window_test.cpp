@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <set>
+
+#include "app/guard.h"
+#include "app/logo.h"
+#include "app/title_colour.h"
+#include "library/title_list_model.h"
+#include "support/app_fixture.h"
+
+namespace tonnelix {
+namespace {
+
+using testing::AppTest;
+
+// The widgets of a frame's vertical layout, top to bottom.
+std::vector<QWidget*> stacked_widgets(QWidget* frame) {
+    std::vector<QWidget*> out;
+    QLayout* layout = frame->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QWidget* w = layout->itemAt(i)->widget()) out.push_back(w);
+    }
+    return out;
+}
+
+QStringList list_rows(QListView* view) {
+    QStringList rows;
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        rows << view->model()->index(r, 0).data().toString();
+    }
+    return rows;
+}
+
+QString title_colour_of(TonnelixApp& app) {
+    return app.title_label->palette().color(QPalette::WindowText).name();
+}
+
+void write_logo(QSize size, Qt::GlobalColor colour) {
+    QDir().mkpath("image");
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save("image/TONNELIX.png"));
+}
+
+class MainWindowTest : public AppTest {};
+
+TEST_F(MainWindowTest, LibraryScreenStacksItsWidgetsInOrderWithTheirTextsAndFonts) {
+    write_logo({40, 90}, Qt::red);
+    start();
+    EXPECT_EQ(root->windowTitle(), "Tonnelix");
+    std::vector<QWidget*> expected = {
+        app->title_label,    app->logo_label,      app->import_button,  app->search_entry,
+        nullptr /*heading*/, app->library_listbox, app->playlist_frame, app->go_to_player_button};
+    std::vector<QWidget*> actual = stacked_widgets(app->main_frame);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i]) {
+            EXPECT_EQ(actual[i], expected[i]) << "position " << i;
+        }
+    }
+    auto* heading = qobject_cast<QLabel*>(actual[4]);
+    ASSERT_NE(heading, nullptr);
+
+    struct Case {
+        QWidget* widget;
+        QString text;
+        QString family;
+        int points;
+        bool bold;
+    };
+    const Case cases[] = {
+        {app->title_label, "Bienvenue sur Tonnelix", "Courier New", 40, true},
+        {app->import_button, "Importer des chansons", "Arial", 16, false},
+        {heading, "Bibliothèque de chansons", "Arial", 30, false},
+        {app->library_listbox, "", "Arial", 14, false},
+        {app->create_playlist_button, "Créer une Playlist", "Arial", 12, false},
+        {app->load_playlist_button, "Voir mes Playlists", "Arial", 12, false},
+        {app->go_to_player_button, "Aller au lecteur", "Arial", 12, false},
+    };
+    for (const Case& c : cases) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(c.widget)) text = label->text();
+        if (auto* button = qobject_cast<QPushButton*>(c.widget)) text = button->text();
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(c.widget->font().family(), c.family) << c.text.toStdString();
+        EXPECT_EQ(c.widget->font().pointSize(), c.points) << c.text.toStdString();
+        EXPECT_EQ(c.widget->font().bold(), c.bold) << c.text.toStdString();
+    }
+    // The installed metric-compatible faces stand in for the names.
+    EXPECT_EQ(QFontInfo(app->import_button->font()).family(), "Liberation Sans");
+    EXPECT_EQ(QFontInfo(app->title_label->font()).family(), "Liberation Mono");
+    EXPECT_TRUE(app->search_entry->text().isEmpty());
+}
+
+TEST_F(MainWindowTest, SizesFollowTheFontMetrics) {
+    start();
+    QFontMetrics list_metrics(app->library_listbox->font());
+    EXPECT_GE(app->library_listbox->width(), 30 * list_metrics.averageCharWidth());
+    EXPECT_LT(app->library_listbox->width(), 31 * list_metrics.averageCharWidth());
+    EXPECT_GE(app->library_listbox->height(), 8 * list_metrics.lineSpacing());
+    EXPECT_LT(app->library_listbox->height(), 9 * list_metrics.lineSpacing());
+    QFontMetrics button_metrics(app->import_button->font());
+    EXPECT_GE(app->import_button->width(), 20 * button_metrics.averageCharWidth());
+    EXPECT_GE(app->import_button->height(), 2 * button_metrics.lineSpacing());
+    QFontMetrics entry_metrics(app->search_entry->font());
+    EXPECT_GE(app->search_entry->width(), 70 * entry_metrics.averageCharWidth());
+    EXPECT_EQ(app->progress_scale->size(), QSize(500, 50));
+}
+
+TEST_F(MainWindowTest, DarkLookOnTheWindowAndItsFrames) {
+    start();
+    for (QWidget* w : {static_cast<QWidget*>(root.data()), static_cast<QWidget*>(app->main_frame),
+                       static_cast<QWidget*>(app->player_frame)}) {
+        EXPECT_EQ(w->palette().color(QPalette::Window).name(), "#101010");
+    }
+    root->show();
+    QImage shot = root->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(2, shot.height() - 2)).name(), "#101010");
+    QPoint in_list = app->library_listbox->mapTo(root, QPoint(10, 10));
+    EXPECT_EQ(QColor(shot.pixel(in_list)).name(), "#ffffff");
+    QPoint in_button = app->import_button->mapTo(root, QPoint(4, 4));
+    EXPECT_EQ(QColor(shot.pixel(in_button)).name(), "#282828");
+}
+
+TEST_F(MainWindowTest, ThePlayerScreenAndTheMenuExistHiddenWithTheirTexts) {
+    start();
+    root->show();
+    EXPECT_TRUE(app->main_frame->isVisible());
+    EXPECT_FALSE(app->player_frame->isVisible());
+    EXPECT_EQ(
+        stacked_widgets(app->player_frame),
+        (std::vector<QWidget*>{app->song_title, app->progress_label, app->progress_value_label,
+                               app->progress_scale, app->play_button, app->back_button}));
+    EXPECT_EQ(app->song_title->text(), "");
+    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:00");
+    EXPECT_EQ(app->progress_scale->minimum(), 0);
+    EXPECT_EQ(app->progress_scale->maximum(), 100);
+    EXPECT_EQ(app->play_button->text(), "Pause");
+    EXPECT_EQ(app->back_button->text(), "Retour à la bibliothèque");
+
+    QStringList entries;
+    for (QAction* action : app->right_click_menu->actions()) entries << action->text();
+    EXPECT_EQ(entries, (QStringList{"Ajouter à une playlist", "Supprimer de la bibliothèque",
+                                    "Lire la musique"}));
+    EXPECT_FALSE(app->right_click_menu->isTearOffEnabled());
+    EXPECT_EQ(app->right_click_menu->font().pointSize(), 15);
+}
+
+TEST_F(MainWindowTest, TheListShowsEveryTitleInTheDatabaseOrder) {
+    store->add_song("Zèbre", "/m/Zèbre.mp3");
+    store->add_song("abc", "/m/abc.wav");
+    store->add_song("", "/m/.flac");
+    start();
+    QStringList expected;
+    for (const std::string& t : store->all_titles()) expected << QString::fromStdString(t);
+    EXPECT_EQ(list_rows(app->library_listbox), expected);
+    EXPECT_EQ(expected.size(), 3);
+
+    store->add_song("Nouveau", "/m/Nouveau.mp3");
+    app->search_entry->setText("abc");
+    app->load_library();
+    EXPECT_EQ(list_rows(app->library_listbox).size(), 4);
+    EXPECT_EQ(app->search_entry->text(), "abc");  // a refill leaves the field alone
+}
+
+TEST_F(MainWindowTest, AnEmptyLibraryShowsAnEmptyList) {
+    start();
+    EXPECT_EQ(app->library_listbox->model()->rowCount(), 0);
+}
+
+TEST_F(MainWindowTest, TheTitleIsRecolouredAboutEvery150Milliseconds) {
+    start();
+    std::set<QString> seen{title_colour_of(*app)};
+    QElapsedTimer clock;
+    clock.start();
+    int changes = 0;
+    QString last = title_colour_of(*app);
+    while (clock.elapsed() < 1000) {
+        QTest::qWait(10);
+        QString now = title_colour_of(*app);
+        if (now != last) ++changes;
+        last = now;
+        seen.insert(now);
+    }
+    // About six runs in a second: none at a 10 ms pace, none stopped after the first.
+    EXPECT_GE(changes, 4);
+    EXPECT_LE(changes, 8);
+    for (const QString& colour : seen) {
+        QColor c(colour);
+        for (int channel : {c.red(), c.green(), c.blue()}) {
+            EXPECT_GE(channel, 128) << colour.toStdString();
+            EXPECT_LE(channel, 255) << colour.toStdString();
+        }
+    }
+}
+
+TEST(TitleColourTest, IsLowerCaseHexRedFirst) {
+    EXPECT_EQ(colour_text(128, 200, 255), "#80c8ff");
+    EXPECT_EQ(colour_text(255, 128, 171), "#ff80ab");
+    std::mt19937 rng(7);
+    std::set<int> reds;
+    for (int i = 0; i < 5000; ++i) {
+        QColor c(random_title_colour(rng));
+        reds.insert(c.red());
+        ASSERT_GE(std::min({c.red(), c.green(), c.blue()}), 128);
+    }
+    EXPECT_EQ(reds.size(), 128u);  // every value from 128 to 255 comes up
+}
+
+struct LogoCase {
+    const char* name;
+    QSize picture;
+};
+
+class LogoTest : public AppTest, public ::testing::WithParamInterface<LogoCase> {};
+
+TEST_P(LogoTest, AnyPictureIsShownAtExactly500By400) {
+    write_logo(GetParam().picture, Qt::blue);
+    ::testing::internal::CaptureStdout();
+    start();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "");
+    ASSERT_NE(app->logo_label, nullptr);
+    EXPECT_EQ(app->logo_label->pixmap().size(), QSize(500, 400));
+    EXPECT_EQ(app->logo_image.size(), QSize(500, 400));
+    // A plain picture stays plain through the resampling, edges included.
+    EXPECT_EQ(QColor(app->logo_image.pixel(0, 0)).name(), "#0000ff");
+    EXPECT_EQ(QColor(app->logo_image.pixel(499, 399)).name(), "#0000ff");
+    EXPECT_EQ(QColor(app->logo_image.pixel(250, 200)).name(), "#0000ff");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LogoTest,
+                         ::testing::Values(LogoCase{"tiny", {1, 1}}, LogoCase{"tall", {30, 900}},
+                                           LogoCase{"wide", {2000, 50}},
+                                           LogoCase{"exact", {500, 400}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LanczosTest, SharpensNothingAwayOnASimpleEdge) {
+    QImage half(100, 100, QImage::Format_RGB32);
+    half.fill(Qt::black);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 50; x < 100; ++x) half.setPixel(x, y, qRgb(255, 255, 255));
+    QImage out = resize_lanczos(half, {200, 50});
+    EXPECT_EQ(out.size(), QSize(200, 50));
+    EXPECT_EQ(qRed(out.pixel(10, 25)), 0);
+    EXPECT_EQ(qRed(out.pixel(190, 25)), 255);
+    int middle = qRed(out.pixel(99, 25));
+    EXPECT_GT(middle, 0);  // resampled, not nearest-neighbour
+    EXPECT_LT(middle, 255);
+}
+
+struct BrokenLogoCase {
+    const char* name;
+    const char* bytes;  // nullptr: no file at all
+};
+
+class BrokenLogoTest : public AppTest, public ::testing::WithParamInterface<BrokenLogoCase> {};
+
+TEST_P(BrokenLogoTest, WritesOneDiagnosticLineAndGoesOnWithoutALogo) {
+    if (GetParam().bytes) {
+        QDir().mkpath("image");
+        QFile file("image/TONNELIX.png");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(GetParam().bytes);
+    }
+    ::testing::internal::CaptureStdout();
+    start();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string prefix = "Erreur lors du chargement de l'image : ";
+    EXPECT_EQ(out.rfind(prefix, 0), 0u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(app->logo_label, nullptr);
+    EXPECT_EQ(stacked_widgets(app->main_frame)[1], app->import_button);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenLogoTest,
+                         ::testing::Values(BrokenLogoCase{"missing", nullptr},
+                                           BrokenLogoCase{"text", "not a picture"},
+                                           BrokenLogoCase{"truncated", "\x89PNG\r\n\x1a\n\0\0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, ClosingShutsEverythingDownAndTakesTheOtherWindowsAlong) {
+    start();
+    root->show();
+    QPointer<QWidget> other = new QWidget(root, Qt::Window);
+    other->show();
+    root->close();
+    EXPECT_FALSE(audio->is_open());
+    EXPECT_FALSE(store->is_open());
+    settle();
+    EXPECT_TRUE(root.isNull());
+    EXPECT_TRUE(other.isNull());
+}
+
+TEST_F(MainWindowTest, AFailureInAHandlerIsReportedAndTheProgramGoesOn) {
+    start();
+    ::testing::internal::CaptureStderr();
+    auto failing = handler("select_song", [] { throw std::runtime_error("no such row"); });
+    failing();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("select_song"), std::string::npos) << err;
+    EXPECT_NE(err.find("no such row"), std::string::npos) << err;
+    // Through the event loop too: a timer's handler that fails does not end the program.
+    ::testing::internal::CaptureStderr();
+    QTimer::singleShot(0, root, handler("tick", [] { throw std::logic_error("tick failed"); }));
+    QTest::qWait(20);
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("tick failed"), std::string::npos) << err;
+    EXPECT_FALSE(root.isNull());
+}
+
+}  // namespace
+}  // namespace tonnelix
