@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include <QTimer>
+
 #include "app/dialogs.h"
 #include "app/event_guard.h"
 #include "app/tonnelix_app.h"
@@ -21,7 +23,7 @@ int fail_start(const char* step, const std::exception& e) {
 
 }  // namespace
 
-int run_tonnelix(int argc, char** argv) {
+int run_tonnelix(int argc, char** argv, const std::function<void()>& on_running) {
     std::optional<LibraryStore> store;
     try {
         store.emplace("tonnelix.db");
@@ -46,6 +48,7 @@ int run_tonnelix(int argc, char** argv) {
         return fail_start("échec du démarrage", e);
     }
     root->show();
+    if (on_running) QTimer::singleShot(0, root, on_running);
     int status = qt.exec();
     delete root;  // already gone after a close request; here for any other way out of the loop
     return status;

@@ -16,7 +16,7 @@ run_packages=(
 )
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    sqlite3 xvfb xauth x11-utils x11-apps xdotool imagemagick libx11-dev
+    time bc sqlite3 xvfb xauth x11-utils x11-apps xdotool imagemagick libx11-dev
 )
 
 packages=("${run_packages[@]}")
