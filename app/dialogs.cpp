@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 
 namespace tonnelix {
 
@@ -16,6 +17,34 @@ std::optional<QString> QtDialogs::ask_text(QWidget* parent, const QString& title
     QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, QString(), &ok);
     if (!ok) return std::nullopt;
     return text;
+}
+
+namespace {
+
+class DialogProgress final : public Progress {
+public:
+    DialogProgress(QWidget* parent, const QString& label, int steps)
+        : dialog_(label, QStringLiteral("Annuler"), 0, steps, parent) {
+        dialog_.setWindowTitle(QStringLiteral("Importation"));
+        // Application-wide, so nothing else can run inside the import it reports on.
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(500);  // short tasks never show it
+        dialog_.setValue(0);
+    }
+    bool advance(int done) override {
+        dialog_.setValue(done);
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+
+}  // namespace
+
+std::unique_ptr<Progress> QtDialogs::start_progress(QWidget* parent, const QString& label,
+                                                    int steps) {
+    return std::make_unique<DialogProgress>(parent, label, steps);
 }
 
 void QtDialogs::message(QWidget* parent, MessageKind kind, const QString& title,

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -9,6 +10,14 @@ class QWidget;
 namespace tonnelix {
 
 enum class MessageKind { error, information };
+
+// The progress of a long task, shown only once the task has run for a while.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    // Reports `done` steps finished; false once the user has asked to stop.
+    virtual bool advance(int done) = 0;
+};
 
 // Every modal dialog the program shows goes through here, so tests can answer them and record them.
 class Dialogs {
@@ -22,6 +31,10 @@ class Dialogs {
     // Asks for one line of text, with no initial text; no value when the user cancels.
     virtual std::optional<QString> ask_text(QWidget* parent, const QString& title,
                                             const QString& prompt) = 0;
+
+    // Starts a progress report over `steps` steps, with a cancel button; it closes when destroyed.
+    virtual std::unique_ptr<Progress> start_progress(QWidget* parent, const QString& label,
+                                                     int steps) = 0;
 
     // Shows a modal message box with one button and returns when it is dismissed.
     virtual void message(QWidget* parent, MessageKind kind, const QString& title,
@@ -43,6 +56,8 @@ class QtDialogs final : public Dialogs {
     QStringList open_files(QWidget* parent, const QString& title, const QString& filter) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title,
                                     const QString& prompt) override;
+    std::unique_ptr<Progress> start_progress(QWidget* parent, const QString& label,
+                                             int steps) override;
     void message(QWidget* parent, MessageKind kind, const QString& title,
                  const QString& text) override;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 #include "app/diagnostics.h"
@@ -20,11 +21,18 @@ void guarded(const char* where, Body&& body) noexcept {
     }
 }
 
-// Wraps a handler for connecting to a signal: the returned callable runs it through guarded().
+// Wraps a handler for connecting to a signal: the returned callable runs it through guarded(),
+// passing the signal's arguments when the body takes them.
 template <typename Body>
 auto handler(const char* where, Body body) {
     return [where, body = std::move(body)](auto&&... args) mutable {
-        guarded(where, [&] { body(std::forward<decltype(args)>(args)...); });
+        guarded(where, [&] {
+            if constexpr (std::is_invocable_v<Body&, decltype(args)...>) {
+                body(std::forward<decltype(args)>(args)...);
+            } else {
+                body();
+            }
+        });
     };
 }
 

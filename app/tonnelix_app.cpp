@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "app/diagnostics.h"
+#include "app/event_hook.h"
+#include "app/guard.h"
 #include "app/logo.h"
 #include "app/look.h"
 #include "library/title_list_model.h"
@@ -23,6 +25,7 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
       store(library),
       audio(output),
       dialogs(dialog_seam),
+      songs(library),
       colour_rng_(std::random_device{}()) {
     root->setWindowTitle(QStringLiteral("Tonnelix"));
     look::paint_dark_background(root);
@@ -60,10 +63,15 @@ void TonnelixApp::build_library_screen() {
     import_button =
         look::push_button(QStringLiteral("Importer des chansons"), 16, 20, 2, main_frame);
     look::place(layout, import_button, 5);
+    QObject::connect(import_button, &QPushButton::clicked, root,
+                     handler("import_songs", [this] { import_songs(); }));
 
     search_entry = new QLineEdit(main_frame);
     search_entry->setFixedWidth(look::text_box(search_entry->font(), 70, 1).width() + 8);
     look::place(layout, search_entry, 10);
+    // Every key release, also of keys that change no text.
+    EventHook::attach(search_entry, QEvent::KeyRelease, "search_songs",
+                      [this](QEvent*) { search_songs(); });
 
     auto* heading = new QLabel(QStringLiteral("Bibliothèque de chansons"), main_frame);
     heading->setFont(look::arial(30));
@@ -116,13 +124,7 @@ void TonnelixApp::load_logo_label(QBoxLayout* layout) {
     look::place(layout, logo_label, 0);
 }
 
-void TonnelixApp::load_library() {
-    std::vector<std::string> titles = store.all_titles();
-    std::vector<QString> rows;
-    rows.reserve(titles.size());
-    for (const std::string& title : titles) rows.push_back(QString::fromStdString(title));
-    library_model->set_titles(std::move(rows));
-}
+void TonnelixApp::load_library() { library_model->set_titles(songs.titles()); }
 
 void TonnelixApp::on_close() {
     audio.shut_down();

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "app/main_window.h"
+#include "library/song_library.h"
 
 class QBoxLayout;
 class QFrame;
@@ -43,11 +44,19 @@ class TonnelixApp {
     // every window opened from it and ends the event loop.
     void on_close();
 
+    // library/
+    // Asks for audio files and adds each, in turn, committing each before the next; a title
+    // already in the library gets the error box in its place and the import goes on.
+    void import_songs();
+    // Shows the titles whose lower-cased form contains the search field's lower-cased text.
+    void search_songs();
+
     // Dependencies, process-wide.
     QPointer<MainWindow> root;
     LibraryStore& store;
     AudioOutput& audio;
     Dialogs& dialogs;
+    SongLibrary songs;  // every write to songs goes through here, so the titles it holds are current
 
     // Playback flags.
     bool playing = false;

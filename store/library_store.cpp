@@ -42,19 +42,21 @@ struct LibraryStore::Statements {
               c, "INSERT OR IGNORE INTO playlist_songs (playlist_id, song_id) VALUES (?1, ?2)"),
           remove_song_from_playlist(
               c, "DELETE FROM playlist_songs WHERE playlist_id = ?1 AND song_id = ?2"),
-          data_version(c, "PRAGMA data_version") {}
+          data_version(c, "PRAGMA data_version"),
+          plan_of_all_titles(c, "EXPLAIN QUERY PLAN SELECT title FROM songs") {}
 
     Statement all_titles, path_of_title, add_song, remove_song, song_id_of_title, song_id_of_path,
         all_playlists, all_playlist_names, playlist_id_of_name, add_playlist, rename_playlist,
         delete_playlist_row, delete_playlist_members, playlist_tracks, add_song_to_playlist,
-        remove_song_from_playlist, data_version;
+        remove_song_from_playlist, data_version, plan_of_all_titles;
 
     void finalize_all() {
         for (Statement* s :
              {&all_titles, &path_of_title, &add_song, &remove_song, &song_id_of_title,
               &song_id_of_path, &all_playlists, &all_playlist_names, &playlist_id_of_name,
               &add_playlist, &rename_playlist, &delete_playlist_row, &delete_playlist_members,
-              &playlist_tracks, &add_song_to_playlist, &remove_song_from_playlist, &data_version}) {
+              &playlist_tracks, &add_song_to_playlist, &remove_song_from_playlist, &data_version,
+              &plan_of_all_titles}) {
             s->finalize();
         }
     }
@@ -198,6 +200,14 @@ void LibraryStore::remove_song_from_playlist(RowId playlist_id, RowId song_id) {
     run->bind(1, playlist_id);
     run->bind(2, song_id);
     run->run();
+}
+
+bool LibraryStore::titles_come_in_title_order() {
+    StatementRun run(stmts_->plan_of_all_titles);
+    bool by_index = false;
+    // One plan row: "SCAN songs USING COVERING INDEX sqlite_autoindex_songs_1" when it does.
+    while (run->step()) by_index = by_index || run->column_text(3).find("INDEX") != std::string::npos;
+    return by_index;
 }
 
 bool LibraryStore::changed_elsewhere() {

@@ -72,6 +72,10 @@ class LibraryStore {
     // 15. Removes a membership (none is no failure).
     void remove_song_from_playlist(RowId playlist_id, RowId song_id);
 
+    // True when statement 1 reads through the title index, so its rows come in byte-wise title
+    // order; false when they come in row order.
+    bool titles_come_in_title_order();
+
     // True when another connection has committed to the file since the last call.
     bool changed_elsewhere();
 

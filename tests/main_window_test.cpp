@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, TheListShowsEveryTitleInTheDatabaseOrder) {
     EXPECT_EQ(list_rows(app->library_listbox), expected);
     EXPECT_EQ(expected.size(), 3);
 
-    store->add_song("Nouveau", "/m/Nouveau.mp3");
+    app->songs.add_song("Nouveau", "/m/Nouveau.mp3");
     app->search_entry->setText("abc");
     app->load_library();
     EXPECT_EQ(list_rows(app->library_listbox).size(), 4);

@@ -22,6 +22,26 @@ std::optional<QString> ScriptedDialogs::ask_text(QWidget*, const QString& title,
     return answer;
 }
 
+namespace {
+
+class ScriptedProgress final : public Progress {
+public:
+    explicit ScriptedProgress(ScriptedDialogs& owner) : owner_(owner) {}
+    bool advance(int done) override {
+        owner_.progress_reports.push_back(done);
+        return !(owner_.cancel_progress_at && done >= *owner_.cancel_progress_at);
+    }
+
+private:
+    ScriptedDialogs& owner_;
+};
+
+}  // namespace
+
+std::unique_ptr<Progress> ScriptedDialogs::start_progress(QWidget*, const QString&, int) {
+    return std::make_unique<ScriptedProgress>(*this);
+}
+
 void ScriptedDialogs::message(QWidget*, MessageKind kind, const QString& title,
                               const QString& text) {
     messages.push_back({kind, title, text});

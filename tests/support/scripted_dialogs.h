@@ -33,9 +33,15 @@ class ScriptedDialogs final : public Dialogs {
     std::vector<ShownPrompt> prompts;
     std::vector<std::pair<QString, QString>> file_dialogs;  // (title, filter)
 
+    // The user presses the progress report's cancel button once this many steps are reported.
+    std::optional<int> cancel_progress_at;
+    std::vector<int> progress_reports;  // every step count reported, in order
+
     QStringList open_files(QWidget* parent, const QString& title, const QString& filter) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title,
                                     const QString& prompt) override;
+    std::unique_ptr<Progress> start_progress(QWidget* parent, const QString& label,
+                                             int steps) override;
     void message(QWidget* parent, MessageKind kind, const QString& title,
                  const QString& text) override;
 };

@@ -1,0 +1,32 @@
+#include <QLineEdit>
+
+#include "app/dialogs.h"
+#include "app/tonnelix_app.h"
+#include "library/titles.h"
+
+namespace tonnelix {
+
+void TonnelixApp::import_songs() {
+    const QStringList paths =
+        dialogs.open_files(root, QStringLiteral("Choisissez des chansons"),
+                           QStringLiteral("Audio Files (*.mp3 *.flac *.wav)"));
+    if (paths.isEmpty()) return;
+
+    std::unique_ptr<Progress> progress = dialogs.start_progress(
+        root, QStringLiteral("Importation des chansons…"), static_cast<int>(paths.size()));
+    int done = 0;
+    for (const QString& path : paths) {
+        // The file itself is not opened here: only its name matters until it is played.
+        try {
+            songs.add_song(title_from_path(path), path);
+        } catch (const UniqueViolation&) {
+            load_library();  // the list is right while the box is up
+            dialogs.error(root, QStringLiteral("Cette chanson est déjà dans la bibliothèque."));
+        }
+        load_library();
+        // Cancelling stops after the current file; everything committed stays.
+        if (!progress->advance(++done)) break;
+    }
+}
+
+}  // namespace tonnelix

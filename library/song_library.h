@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "store/library_store.h"
+
+namespace tonnelix {
+
+// The library's titles, held in memory in the database's order so that a refill or a keystroke
+// never re-reads 100,000 rows. Our own writes go through here and update it at once; a commit by
+// any other connection is noticed (PRAGMA data_version) and the titles are read again, so the list
+// built from it is never stale.
+class SongLibrary {
+public:
+    explicit SongLibrary(LibraryStore& store) : store_(store) {}
+
+    // Every title, in the order the database returns them.
+    const std::vector<QString>& titles();
+    // The same titles lower-cased (lower_case), position for position.
+    const std::vector<QString>& lowered_titles();
+
+    // Adds and commits a song; throws UniqueViolation when the title exists, changing nothing.
+    void add_song(const QString& title, const QString& file_path);
+    // Removes and commits the song with this title, if there is one.
+    void remove_song(const QString& title);
+
+private:
+    void sync();
+    void reload();
+
+    LibraryStore& store_;
+    bool loaded_ = false;
+    bool in_title_order_ = false;
+    std::vector<QString> titles_;
+    std::vector<QString> lowered_;
+};
+
+}  // namespace tonnelix
