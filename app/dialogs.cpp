@@ -22,7 +22,7 @@ std::optional<QString> QtDialogs::ask_text(QWidget* parent, const QString& title
 namespace {
 
 class DialogProgress final : public Progress {
-public:
+  public:
     DialogProgress(QWidget* parent, const QString& label, int steps)
         : dialog_(label, QStringLiteral("Annuler"), 0, steps, parent) {
         dialog_.setWindowTitle(QStringLiteral("Importation"));
@@ -36,7 +36,7 @@ public:
         return !dialog_.wasCanceled();
     }
 
-private:
+  private:
     QProgressDialog dialog_;
 };
 

@@ -13,7 +13,7 @@ enum class MessageKind { error, information };
 
 // The progress of a long task, shown only once the task has run for a while.
 class Progress {
-public:
+  public:
     virtual ~Progress() = default;
     // Reports `done` steps finished; false once the user has asked to stop.
     virtual bool advance(int done) = 0;

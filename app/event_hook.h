@@ -9,16 +9,16 @@ namespace tonnelix {
 // Runs a handler for one kind of event on one widget, through the handler guard, and lets the
 // widget handle the event as usual.
 class EventHook final : public QObject {
-public:
+  public:
     using Handler = std::function<void(QEvent*)>;
 
     // Hooks `handler` to events of `type` on `target`; the hook lives as long as the target.
     static void attach(QObject* target, QEvent::Type type, const char* name, Handler handler);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     EventHook(QObject* target, QEvent::Type type, const char* name, Handler handler);
 
     QEvent::Type type_;

@@ -124,7 +124,9 @@ void TonnelixApp::load_logo_label(QBoxLayout* layout) {
     look::place(layout, logo_label, 0);
 }
 
-void TonnelixApp::load_library() { library_model->set_titles(songs.titles()); }
+void TonnelixApp::load_library() {
+    library_model->set_titles(songs.titles());
+}
 
 void TonnelixApp::on_close() {
     audio.shut_down();

@@ -56,7 +56,8 @@ class TonnelixApp {
     LibraryStore& store;
     AudioOutput& audio;
     Dialogs& dialogs;
-    SongLibrary songs;  // every write to songs goes through here, so the titles it holds are current
+    SongLibrary
+        songs;  // every write to songs goes through here, so the titles it holds are current
 
     // Playback flags.
     bool playing = false;

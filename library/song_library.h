@@ -12,7 +12,7 @@ namespace tonnelix {
 // any other connection is noticed (PRAGMA data_version) and the titles are read again, so the list
 // built from it is never stale.
 class SongLibrary {
-public:
+  public:
     explicit SongLibrary(LibraryStore& store) : store_(store) {}
 
     // Every title, in the order the database returns them.
@@ -25,7 +25,7 @@ public:
     // Removes and commits the song with this title, if there is one.
     void remove_song(const QString& title);
 
-private:
+  private:
     void sync();
     void reload();
 

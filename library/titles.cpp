@@ -12,7 +12,9 @@ QString title_from_path(const QString& path) {
 
 namespace {
 
-bool is_cased_letter(QChar c) { return c.isLetter() && (c.isUpper() || c.isLower() || c.isTitleCase()); }
+bool is_cased_letter(QChar c) {
+    return c.isLetter() && (c.isUpper() || c.isLower() || c.isTitleCase());
+}
 
 }  // namespace
 

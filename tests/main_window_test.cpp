@@ -18,11 +18,13 @@
 #include "app/title_colour.h"
 #include "library/title_list_model.h"
 #include "support/app_fixture.h"
+#include "support/list_rows.h"
 
 namespace tonnelix {
 namespace {
 
 using testing::AppTest;
+using testing::list_rows;
 
 // The widgets of a frame's vertical layout, top to bottom.
 std::vector<QWidget*> stacked_widgets(QWidget* frame) {
@@ -32,14 +34,6 @@ std::vector<QWidget*> stacked_widgets(QWidget* frame) {
         if (QWidget* w = layout->itemAt(i)->widget()) out.push_back(w);
     }
     return out;
-}
-
-QStringList list_rows(QListView* view) {
-    QStringList rows;
-    for (int r = 0; r < view->model()->rowCount(); ++r) {
-        rows << view->model()->index(r, 0).data().toString();
-    }
-    return rows;
 }
 
 QString title_colour_of(TonnelixApp& app) {

@@ -25,14 +25,14 @@ std::optional<QString> ScriptedDialogs::ask_text(QWidget*, const QString& title,
 namespace {
 
 class ScriptedProgress final : public Progress {
-public:
+  public:
     explicit ScriptedProgress(ScriptedDialogs& owner) : owner_(owner) {}
     bool advance(int done) override {
         owner_.progress_reports.push_back(done);
         return !(owner_.cancel_progress_at && done >= *owner_.cancel_progress_at);
     }
 
-private:
+  private:
     ScriptedDialogs& owner_;
 };
 
@@ -45,6 +45,7 @@ std::unique_ptr<Progress> ScriptedDialogs::start_progress(QWidget*, const QStrin
 void ScriptedDialogs::message(QWidget*, MessageKind kind, const QString& title,
                               const QString& text) {
     messages.push_back({kind, title, text});
+    if (while_message_shown) while_message_shown(messages.back());
 }
 
 }  // namespace tonnelix::testing

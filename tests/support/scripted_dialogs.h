@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,8 @@ class ScriptedDialogs final : public Dialogs {
     std::deque<std::optional<QString>> text_answers;
 
     std::vector<ShownMessage> messages;
+    // Runs while each message box is up, to look at the program at that moment.
+    std::function<void(const ShownMessage&)> while_message_shown;
     std::vector<ShownPrompt> prompts;
     std::vector<std::pair<QString, QString>> file_dialogs;  // (title, filter)
 

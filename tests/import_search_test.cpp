@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include "support/app_fixture.h"
+#include "support/list_rows.h"
+#include "support/typing.h"
+
+namespace tonnelix {
+namespace {
+
+using testing::AppTest;
+using testing::list_rows;
+using testing::ShownMessage;
+using testing::type_text;
+
+const ShownMessage kDuplicate{MessageKind::error, "Erreur",
+                              "Cette chanson est déjà dans la bibliothèque."};
+
+QStringList database_titles(LibraryStore& store) {
+    QStringList out;
+    for (const std::string& t : store.all_titles()) out << QString::fromStdString(t);
+    return out;
+}
+
+class ImportTest : public AppTest {
+  protected:
+    void import(const QStringList& paths) {
+        dialogs.file_answers.push_back(paths);
+        app->import_button->click();
+    }
+};
+
+TEST_F(ImportTest, AsksForAudioFilesWithOneFilter) {
+    start();
+    import({});
+    ASSERT_EQ(dialogs.file_dialogs.size(), 1u);
+    EXPECT_EQ(dialogs.file_dialogs[0].first, "Choisissez des chansons");
+    EXPECT_EQ(dialogs.file_dialogs[0].second, "Audio Files (*.mp3 *.flac *.wav)");
+}
+
+TEST_F(ImportTest, ADuplicateInTheMiddleGetsOneBoxBetweenTheOthers) {
+    store->add_song("Deux", "/old/Deux.mp3");
+    start();
+    QStringList rows_while_box_up;
+    dialogs.while_message_shown = [&](const ShownMessage&) {
+        rows_while_box_up = list_rows(app->library_listbox);
+    };
+    import({"/m/Un.mp3", "/m/Deux.flac", "/m/Trois.wav"});
+
+    EXPECT_EQ(dialogs.messages, std::vector<ShownMessage>{kDuplicate});
+    // The box came after the first was added and shown, before the third was handled.
+    EXPECT_TRUE(rows_while_box_up.contains("Un"));
+    EXPECT_FALSE(rows_while_box_up.contains("Trois"));
+    EXPECT_EQ(store->path_of_title("Un"), "/m/Un.mp3");
+    EXPECT_EQ(store->path_of_title("Deux"), "/old/Deux.mp3");  // the stored song is untouched
+    EXPECT_EQ(store->path_of_title("Trois"), "/m/Trois.wav");
+    EXPECT_EQ(list_rows(app->library_listbox), database_titles(*store));
+}
+
+TEST_F(ImportTest, TheSameNameInTwoFormatsKeepsTheFirstTheDialogGave) {
+    start();
+    import({"/m/Song.mp3", "/m/Song.flac"});
+    EXPECT_EQ(store->path_of_title("Song"), "/m/Song.mp3");
+    EXPECT_EQ(dialogs.messages, std::vector<ShownMessage>{kDuplicate});
+    EXPECT_EQ(store->all_titles().size(), 1u);
+}
+
+TEST_F(ImportTest, NamesThatDifferAfterTheirFirstDotAreDistinctSongs) {
+    start();
+    import({"/album1/01. Intro.mp3", "/album1/02. Outro.mp3", "/live/Live.at.home.flac",
+            "/live/Live.at.work.flac", "/odd/.mp3"});
+    EXPECT_TRUE(dialogs.messages.empty());
+    QStringList titles = database_titles(*store);
+    titles.sort();
+    EXPECT_EQ(titles,
+              (QStringList{".mp3", "01. Intro", "02. Outro", "Live.at.home", "Live.at.work"}));
+}
+
+TEST_F(ImportTest, CancellingChangesNothingAndKeepsTheFilter) {
+    store->add_song("Rock", "/m/Rock.mp3");
+    store->add_song("Jazz", "/m/Jazz.mp3");
+    start();
+    QTest::keyClicks(app->search_entry, "ro");
+    ASSERT_EQ(list_rows(app->library_listbox), QStringList{"Rock"});
+    import({});
+    EXPECT_EQ(list_rows(app->library_listbox), QStringList{"Rock"});
+    EXPECT_EQ(store->all_titles().size(), 2u);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ImportTest, AnImportShowsTheWholeLibraryAndLeavesTheFieldAlone) {
+    store->add_song("abc", "/m/abc.mp3");
+    store->add_song("xyz", "/m/xyz.mp3");
+    start();
+    QTest::keyClicks(app->search_entry, "abc");
+    ASSERT_EQ(list_rows(app->library_listbox), QStringList{"abc"});
+    import({"/m/new.mp3"});
+    EXPECT_EQ(list_rows(app->library_listbox).size(), 3);
+    EXPECT_EQ(app->search_entry->text(), "abc");
+    // The filter applies again at the next key release.
+    QTest::keyClick(app->search_entry, Qt::Key_Shift);
+    EXPECT_EQ(list_rows(app->library_listbox), QStringList{"abc"});
+}
+
+TEST_F(ImportTest, CancellingTheProgressStopsAfterTheCurrentFileAndKeepsWhatWasCommitted) {
+    start();
+    dialogs.cancel_progress_at = 2;
+    import({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"});
+    EXPECT_EQ(dialogs.progress_reports, (std::vector<int>{1, 2}));
+    EXPECT_EQ(database_titles(*store), (QStringList{"a", "b"}));
+    EXPECT_EQ(list_rows(app->library_listbox), (QStringList{"a", "b"}));
+}
+
+TEST_F(ImportTest, TitlesWithQuotesAndSqlAreStoredAndShownVerbatim) {
+    start();
+    const QStringList titles = {"Rock'n'Roll", "\"Guillemets\"", "x'); DROP TABLE songs;--",
+                                "100% _pur_", "Ça ira"};
+    QStringList paths;
+    for (const QString& t : titles) paths << "/m/" + t + ".mp3";
+    import(paths);
+    EXPECT_TRUE(dialogs.messages.empty());
+    QStringList shown = list_rows(app->library_listbox);
+    QStringList expected = titles;
+    shown.sort();
+    expected.sort();
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(store->path_of_title("x'); DROP TABLE songs;--"), "/m/x'); DROP TABLE songs;--.mp3");
+}
+
+// The in-memory titles must agree with what the database returns, whichever way it reads them.
+TEST_F(ImportTest, TheListKeepsTheDatabaseOrderAcrossImportsAndRemovals) {
+    start();
+    import({"/m/zeta.mp3", "/m/Alpha.mp3", "/m/été.mp3", "/m/Éclat.mp3", "/m/𝄞 clef.mp3",
+            "/m/\uFF21 wide.mp3", "/m/alpha.mp3", "/m/0.mp3"});
+    EXPECT_EQ(list_rows(app->library_listbox), database_titles(*store));
+    app->songs.remove_song("Alpha");
+    app->load_library();
+    EXPECT_EQ(list_rows(app->library_listbox), database_titles(*store));
+}
+
+TEST_F(ImportTest, AnOlderTableWithoutTheTitleIndexKeepsRowOrder) {
+    store.reset();
+    std::filesystem::remove("tonnelix.db");
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open("tonnelix.db", &db);
+        sqlite3_exec(db,
+                     "CREATE TABLE songs (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT, "
+                     "file_path TEXT)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    store.emplace("tonnelix.db");
+    start();
+    import({"/m/zeta.mp3", "/m/Alpha.mp3", "/m/beta.mp3"});
+    EXPECT_EQ(list_rows(app->library_listbox), (QStringList{"zeta", "Alpha", "beta"}));
+    EXPECT_EQ(list_rows(app->library_listbox), database_titles(*store));
+}
+
+TEST_F(ImportTest, ACommitByAnotherConnectionShowsAtTheNextRefill) {
+    store->add_song("Mine", "/m/Mine.mp3");
+    start();
+    sqlite3* db = nullptr;
+    sqlite3_open("tonnelix.db", &db);
+    sqlite3_exec(db, "INSERT INTO songs (title, file_path) VALUES ('Theirs', '/t.mp3')", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(db);
+    app->load_library();
+    EXPECT_EQ(list_rows(app->library_listbox), database_titles(*store));
+    EXPECT_EQ(list_rows(app->library_listbox).size(), 2);
+}
+
+class SearchTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        for (const char* t :
+             {"Rock Lobster", "Hard ROCK", "Jazz", "École", "été indien", "Éternel", "rocking"}) {
+            store->add_song(t, std::string("/m/") + t + ".mp3");
+        }
+        start();
+    }
+    QStringList shown() { return list_rows(app->library_listbox); }
+    QStringList expected_in_database_order(const QStringList& wanted) {
+        QStringList out;
+        for (const QString& t : database_titles(*store)) {
+            if (wanted.contains(t)) out << t;
+        }
+        return out;
+    }
+};
+
+TEST_F(SearchTest, FiltersCaseAndAccentAwareInTheDatabaseOrder) {
+    struct Case {
+        const char* typed;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"ROCK", {"Rock Lobster", "Hard ROCK", "rocking"}},
+        {"é", {"École", "été indien", "Éternel"}},
+        {"ÉT", {"été indien", "Éternel"}},
+        {"k l", {"Rock Lobster"}},
+        {"zzz", {}},
+    };
+    for (const Case& c : cases) {
+        app->search_entry->clear();
+        type_text(app->search_entry, QString::fromUtf8(c.typed));
+        EXPECT_EQ(shown(), expected_in_database_order(c.expected)) << c.typed;
+    }
+    // Deleting the text shows every title again.
+    while (!app->search_entry->text().isEmpty())
+        QTest::keyClick(app->search_entry, Qt::Key_Backspace);
+    EXPECT_EQ(shown(), database_titles(*store));
+}
+
+TEST_F(SearchTest, OnlyAKeyReleaseFiltersAndKeysThatChangeNoTextDoToo) {
+    app->search_entry->setText("jazz");  // no key release: not filtered yet
+    EXPECT_EQ(shown().size(), 7);
+    QTest::keyClick(app->search_entry, Qt::Key_Left);
+    EXPECT_EQ(shown(), QStringList{"Jazz"});
+    QTest::keyClick(app->search_entry, Qt::Key_Shift);
+    EXPECT_EQ(shown(), QStringList{"Jazz"});
+}
+
+}  // namespace
+}  // namespace tonnelix
