@@ -1,0 +1,158 @@
+// Keystroke, refill and import costs of the real library screen, offscreen, at library sizes that
+// users with big collections have.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+
+#include "app/tonnelix_app.h"
+#include "playback/audio_output.h"
+#include "store/library_store.h"
+#include "support/scripted_dialogs.h"
+
+namespace tonnelix {
+namespace {
+
+// Title-like text: a few words from a small vocabulary, so that searches match many rows.
+QString make_title(std::mt19937& rng, int index) {
+    static const char* words[] = {"Love",  "Night", "Été",    "Rock",  "Blue",  "Danse", "Rêve",
+                                  "Ocean", "Fire",  "Soleil", "Ville", "Heart", "Zéro",  "Moon"};
+    std::uniform_int_distribution<int> pick(0, 13);
+    return QStringLiteral("%1 %2 %3 (%4)")
+        .arg(words[pick(rng)], words[pick(rng)], words[pick(rng)])
+        .arg(index);
+}
+
+// Writes `count` songs straight into a new database file, in one transaction, as a fixture.
+void fill_library(const std::string& path, int count) {
+    { LibraryStore schema(path); }
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO songs (title, file_path) VALUES (?1, ?2)", -1, &insert,
+                       nullptr);
+    std::mt19937 rng(42);
+    for (int i = 0; i < count; ++i) {
+        QByteArray title = make_title(rng, i).toUtf8();
+        QByteArray file = "/music/" + title + ".mp3";
+        sqlite3_bind_text(insert, 1, title.constData(), int(title.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// A shown TonnelixApp in its own working directory over a library of `songs` titles.
+struct Session {
+    explicit Session(int songs) {
+        std::filesystem::current_path(dir.path().toStdString());
+        if (songs > 0) fill_library("tonnelix.db", songs);
+        // The real logo, as a user has it (and no diagnostic line in the benchmark's output).
+        std::filesystem::create_directory("image");
+        std::filesystem::copy_file(TONNELIX_SOURCE "/image/TONNELIX.png", "image/TONNELIX.png");
+        store.emplace("tonnelix.db");
+        audio.emplace();
+        root = new MainWindow;
+        app = std::make_unique<TonnelixApp>(root, *store, *audio, dialogs);
+        root->show();
+        (void)QTest::qWaitForWindowExposed(root);
+        settle();
+    }
+    ~Session() {
+        app.reset();
+        delete root;
+    }
+    // Lets the window lay out and paint what is pending.
+    static void settle() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    std::optional<LibraryStore> store;
+    std::optional<AudioOutput> audio;
+    testing::ScriptedDialogs dialogs;
+    MainWindow* root = nullptr;
+    std::unique_ptr<TonnelixApp> app;
+};
+
+void BM_SearchKeystroke(benchmark::State& state) {
+    Session session(static_cast<int>(state.range(0)));
+    QLineEdit* field = session.app->search_entry;
+    field->setFocus();
+    bool typed = false;
+    for (auto _ : state) {
+        // Alternates between "o" (most rows) and the empty query (all rows).
+        if (typed) {
+            QTest::keyClick(field, Qt::Key_Backspace);
+        } else {
+            QTest::keyClick(field, Qt::Key_O);
+        }
+        typed = !typed;
+        Session::settle();
+    }
+    state.counters["rows"] = session.app->library_listbox->model()->rowCount();
+}
+BENCHMARK(BM_SearchKeystroke)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLibrary(benchmark::State& state) {
+    Session session(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        session.app->load_library();
+        Session::settle();
+    }
+}
+BENCHMARK(BM_LoadLibrary)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Import(benchmark::State& state) {
+    const int files = static_cast<int>(state.range(0));
+    QStringList paths;
+    std::mt19937 rng(7);
+    for (int i = 0; i < files; ++i) paths << "/music/import/" + make_title(rng, i) + ".mp3";
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto session = std::make_unique<Session>(0);
+        session->dialogs.file_answers.push_back(paths);
+        state.ResumeTiming();
+        session->app->import_button->click();
+        Session::settle();
+        state.PauseTiming();
+        session.reset();
+        state.ResumeTiming();
+    }
+    // Wall-clock seconds per file: each file's commit waits for the disk.
+    state.counters["s_per_file"] = benchmark::Counter(
+        files, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Import)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace tonnelix
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    QApplication qt(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
