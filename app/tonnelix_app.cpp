@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -89,6 +90,12 @@ void TonnelixApp::build_library_screen() {
     library_model = new TitleListModel(library_listbox);
     library_listbox->setModel(library_model);
     look::place(layout, library_listbox, 5);
+    EventHook::attach(library_listbox->viewport(), QEvent::MouseButtonDblClick, "select_song",
+                      [this](QEvent* event) {
+                          if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                              select_song();
+                          }
+                      });
 
     playlist_frame = new QFrame(main_frame);
     auto* grid = new QGridLayout(playlist_frame);
@@ -105,6 +112,8 @@ void TonnelixApp::build_library_screen() {
     go_to_player_button =
         look::push_button(QStringLiteral("Aller au lecteur"), 12, 20, 2, main_frame);
     look::place(layout, go_to_player_button, 10);
+    QObject::connect(go_to_player_button, &QPushButton::clicked, root,
+                     handler("show_player", [this] { show_player(); }));
 }
 
 void TonnelixApp::load_logo_label(QBoxLayout* layout) {

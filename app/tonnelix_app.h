@@ -3,7 +3,9 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <optional>
 #include <random>
+#include <utility>
 
 #include "app/main_window.h"
 #include "library/song_library.h"
@@ -16,6 +18,7 @@ class QListView;
 class QMenu;
 class QPushButton;
 class QSlider;
+class QTimer;
 
 namespace tonnelix {
 
@@ -51,6 +54,27 @@ class TonnelixApp {
     // Shows the titles whose lower-cased form contains the search field's lower-cased text.
     void search_songs();
 
+    // playback/
+    // The track's length in seconds, or 0 with a diagnostic line when it cannot be read.
+    double get_audio_duration(const QString& file_path);
+    // Shows the player screen; playback is untouched.
+    void show_player();
+    // Shows the library screen; playback is untouched.
+    void show_library();
+    // Plays the library list's selected title.
+    void select_song();
+    // Plays the library song with this title, if there is one.
+    void play_song_by_title(const QString& title);
+    // Stops what plays, shows the player screen and starts the file; a file that cannot be played
+    // gets the error box and leaves the player idle.
+    void play_song(const QString& file_path, const QString& title);
+    // Pauses or resumes; after the end of a track, plays it again from its start.
+    void toggle_play();
+    // Moves the track to `value` whole seconds from its start.
+    void seek_song(int value);
+    // (Re)starts the one progress loop with a tick now.
+    void update_progress();
+
     // Dependencies, process-wide.
     QPointer<MainWindow> root;
     LibraryStore& store;
@@ -59,9 +83,11 @@ class TonnelixApp {
     SongLibrary
         songs;  // every write to songs goes through here, so the titles it holds are current
 
-    // Playback flags.
+    // Playback state.
     bool playing = false;
     bool paused = false;
+    double song_length = 0;
+    QTimer* progress_timer = nullptr;  // single-shot: each tick schedules the next
 
     // Library screen.
     QFrame* main_frame = nullptr;
@@ -93,6 +119,10 @@ class TonnelixApp {
     void load_logo_label(QBoxLayout* layout);
     void build_right_click_menu();  // library/
     void build_player_screen();     // playback/
+    void progress_tick();
+    void show_idle(double length);
+
+    std::optional<std::pair<QString, QString>> last_track_;  // (path, title) started last
 
     std::mt19937 colour_rng_;
 };

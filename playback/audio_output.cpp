@@ -30,11 +30,61 @@ AudioOutput::~AudioOutput() {
 
 void AudioOutput::shut_down() {
     if (!open_) return;
+    halt();
     open_ = false;
-    Mix_HaltMusic();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioOutput::halt() {
+    if (!open_) return;
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
+    music_ = nullptr;
+}
+
+void AudioOutput::play_file(const std::string& file_path) {
+    halt();
+    if (!open_) throw std::runtime_error("sortie audio fermée");
+    music_ = Mix_LoadMUS(file_path.c_str());
+    if (!music_) throw std::runtime_error(Mix_GetError());
+    if (Mix_PlayMusic(music_, 1) != 0) {
+        std::string text = Mix_GetError();
+        halt();
+        throw std::runtime_error(text);
+    }
+}
+
+void AudioOutput::pause() {
+    if (open_) Mix_PauseMusic();
+}
+
+void AudioOutput::resume() {
+    if (open_) Mix_ResumeMusic();
+}
+
+void AudioOutput::set_position(double seconds) {
+    if (!music_ || Mix_SetMusicPosition(seconds) != 0) {
+        throw std::runtime_error(std::string("Mix_SetMusicPosition: ") +
+                                 (music_ ? Mix_GetError() : "aucune piste"));
+    }
+}
+
+long long AudioOutput::position_ms() const {
+    if (!music_) return 0;
+    double seconds = Mix_GetMusicPosition(music_);
+    return seconds < 0 ? 0 : static_cast<long long>(seconds * 1000.0);
+}
+
+double AudioOutput::stream_length() const {
+    if (!music_) return 0;
+    double seconds = Mix_MusicDuration(music_);
+    return seconds > 0 ? seconds : 0;
+}
+
+bool AudioOutput::is_active() const {
+    return music_ && Mix_PlayingMusic();
 }
 
 }  // namespace tonnelix

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <string>
+
+struct _Mix_Music;
+
 namespace tonnelix {
 
-// The process's audio output: opened once at start-up, shut down once by the close handler.
+// The process's audio output and its one music stream: opened once at start-up, shut down once by
+// the close handler.
 class AudioOutput {
   public:
     // Opens the output with the mixer's default settings; throws std::runtime_error on failure.
@@ -11,13 +16,29 @@ class AudioOutput {
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // Stops whatever plays and closes the output; later calls do nothing.
+    // Stops the stream, frees it and closes the output; later calls do nothing.
     void shut_down();
-
     bool is_open() const { return open_; }
+
+    // Stops whatever plays and frees it.
+    void halt();
+    // Loads the file and plays it once from its start; throws std::runtime_error with the mixer's
+    // text when it cannot, leaving nothing loaded.
+    void play_file(const std::string& file_path);
+    void pause();
+    void resume();
+    // Moves the stream to `seconds` from its start; throws std::runtime_error when refused.
+    void set_position(double seconds);
+    // The stream's own position in milliseconds, right after a seek too; 0 when nothing is loaded.
+    long long position_ms() const;
+    // The length the stream itself knows, in seconds, or 0.
+    double stream_length() const;
+    // True while the stream plays or is paused; false once it has run out or was stopped.
+    bool is_active() const;
 
   private:
     bool open_ = false;
+    _Mix_Music* music_ = nullptr;
 };
 
 }  // namespace tonnelix

@@ -2,8 +2,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/guard.h"
 #include "app/look.h"
 #include "app/tonnelix_app.h"
 
@@ -54,13 +56,31 @@ void TonnelixApp::build_player_screen() {
     QObject::connect(progress_scale, &QSlider::valueChanged, progress_value_label,
                      [label = progress_value_label](int value) { label->setNum(value); });
     look::place(layout, progress_scale, 0);
+    // Only the user's own moves seek: a drag when released, a click or a key at once; a tick's
+    // setValue triggers no action.
+    QObject::connect(progress_scale, &QSlider::sliderReleased, root,
+                     handler("seek_song", [this] { seek_song(progress_scale->value()); }));
+    QObject::connect(progress_scale, &QSlider::actionTriggered, root,
+                     handler("seek_song", [this](int action) {
+                         if (action == QAbstractSlider::SliderMove) return;
+                         seek_song(progress_scale->sliderPosition());
+                     }));
 
     play_button = look::push_button(QStringLiteral("Pause"), 12, 10, 2, player_frame);
     look::place(layout, play_button, 10);
+    QObject::connect(play_button, &QPushButton::clicked, root,
+                     handler("toggle_play", [this] { toggle_play(); }));
 
     back_button =
         look::push_button(QStringLiteral("Retour à la bibliothèque"), 15, 20, 2, player_frame);
     look::place(layout, back_button, 10);
+    QObject::connect(back_button, &QPushButton::clicked, root,
+                     handler("show_library", [this] { show_library(); }));
+
+    progress_timer = new QTimer(root);
+    progress_timer->setSingleShot(true);
+    QObject::connect(progress_timer, &QTimer::timeout, root,
+                     handler("update_progress", [this] { progress_tick(); }));
 }
 
 }  // namespace tonnelix

@@ -8,6 +8,7 @@
 #include "app/tonnelix_app.h"
 #include "playback/audio_output.h"
 #include "store/library_store.h"
+#include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "support/workdir.h"
 
