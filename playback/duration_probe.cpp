@@ -3,8 +3,14 @@
 #include <mpg123.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -51,6 +57,64 @@ struct Mpg123Delete {
     }
 };
 
+// Reads the file for mpg123 through a 64 KiB buffer: its own reader makes two small read calls per
+// frame, which made a 5-minute scan take 40 ms instead of 15.
+class BufferedFile {
+  public:
+    explicit BufferedFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
+        if (fd_ < 0) throw std::runtime_error(std::strerror(errno));
+    }
+    ~BufferedFile() { ::close(fd_); }
+    BufferedFile(const BufferedFile&) = delete;
+    BufferedFile& operator=(const BufferedFile&) = delete;
+
+    static mpg123_ssize_t read(void* self, void* out, size_t size) {
+        return static_cast<BufferedFile*>(self)->read(static_cast<char*>(out), size);
+    }
+    static off_t seek(void* self, off_t offset, int whence) {
+        return static_cast<BufferedFile*>(self)->seek(offset, whence);
+    }
+
+  private:
+    mpg123_ssize_t read(char* out, size_t size) {
+        size_t done = 0;
+        while (done < size) {
+            if (next_ == filled_) {
+                ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) return done ? mpg123_ssize_t(done) : -1;
+                if (got == 0) break;
+                file_offset_ += got;
+                next_ = 0;
+                filled_ = static_cast<size_t>(got);
+            }
+            size_t take = std::min(size - done, filled_ - next_);
+            std::memcpy(out + done, buffer_.data() + next_, take);
+            next_ += take;
+            done += take;
+        }
+        return mpg123_ssize_t(done);
+    }
+    off_t seek(off_t offset, int whence) {
+        off_t position = file_offset_ - off_t(filled_ - next_);  // where the reader stands
+        if (whence == SEEK_CUR) {
+            offset += position;
+            whence = SEEK_SET;
+        }
+        off_t result = ::lseek(fd_, offset, whence);
+        if (result < 0) return -1;
+        file_offset_ = result;
+        next_ = filled_ = 0;
+        return result;
+    }
+
+    int fd_;
+    std::array<char, 64 * 1024> buffer_{};
+    size_t next_ = 0;
+    size_t filled_ = 0;
+    off_t file_offset_ = 0;  // the descriptor's own position, at the buffer's end
+};
+
 // Every frame is scanned, so a VBR stream with no Xing header still gets its true length.
 double mp3_length(const std::string& path) {
     static const int init = mpg123_init();
@@ -62,7 +126,10 @@ double mp3_length(const std::string& path) {
     auto check = [&](int rc) {
         if (rc != MPG123_OK) throw std::runtime_error(mpg123_strerror(handle.get()));
     };
-    check(mpg123_open(handle.get(), path.c_str()));
+    BufferedFile file(path);
+    check(mpg123_replace_reader_handle(handle.get(), &BufferedFile::read, &BufferedFile::seek,
+                                       nullptr));
+    check(mpg123_open_handle(handle.get(), &file));
     check(mpg123_scan(handle.get()));
     long rate = 0;
     int channels = 0;

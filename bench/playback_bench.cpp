@@ -1,0 +1,147 @@
+// Length probe and track start on 5-minute files of each format, made at start with libsndfile.
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+
+#include <QElapsedTimer>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "app/tonnelix_app.h"
+#include "library/title_list_model.h"
+#include "playback/audio_output.h"
+#include "playback/duration_probe.h"
+#include "store/library_store.h"
+#include "support/scripted_dialogs.h"
+
+namespace tonnelix {
+namespace {
+
+// Five minutes of a tone whose loudness wanders, so a VBR encoder varies its bit rate.
+void write_track(const std::string& path, int format) {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) throw std::runtime_error(sf_strerror(nullptr));
+    if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III) {
+        int mode = SF_BITRATE_MODE_VARIABLE;
+        sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof(mode));
+    }
+    std::vector<short> block(2 * 4410);
+    for (int b = 0; b < 3000; ++b) {
+        double level = 0.05 + 0.3 * (0.5 + 0.5 * std::sin(b * 0.01));
+        for (int i = 0; i < 4410; ++i) {
+            double t = (b * 4410 + i) / 44100.0;
+            auto v = static_cast<short>(32767 * level * std::sin(2 * M_PI * (220 + b % 50) * t));
+            block[2 * i] = block[2 * i + 1] = v;
+        }
+        sf_writef_short(file, block.data(), 4410);
+    }
+    sf_close(file);
+}
+
+struct Tracks {
+    Tracks() {
+        write_track(path("wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        write_track(path("flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+        write_track(path("mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+    }
+    std::string path(const char* ending) const {
+        return dir.path().toStdString() + "/five_minutes." + ending;
+    }
+    QTemporaryDir dir;
+};
+
+Tracks& tracks() {
+    static Tracks made;
+    return made;
+}
+
+void BM_ProbeLength(benchmark::State& state, const char* ending) {
+    std::string file = tracks().path(ending);
+    double seconds = 0;
+    for (auto _ : state) seconds = probe_audio_duration(file);
+    state.counters["seconds"] = seconds;
+}
+BENCHMARK_CAPTURE(BM_ProbeLength, wav, "wav")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProbeLength, flac, "flac")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProbeLength, mp3, "mp3")->Unit(benchmark::kMillisecond);
+
+// From the double click on the title to the end of the first tick (play_song runs it).
+void BM_PlaySong(benchmark::State& state) {
+    QTemporaryDir dir;
+    std::filesystem::current_path(dir.path().toStdString());
+    std::optional<LibraryStore> store;
+    store.emplace("tonnelix.db");
+    store->add_song("Cinq minutes", tracks().path("mp3"));
+    AudioOutput audio;
+    testing::ScriptedDialogs dialogs;
+    auto* root = new MainWindow;
+    {
+        TonnelixApp app(root, *store, audio, dialogs);
+        root->show();
+        (void)QTest::qWaitForWindowExposed(root);
+        QWidget* viewport = app.library_listbox->viewport();
+        QPoint row = app.library_listbox->visualRect(app.library_model->index(0)).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, row);
+        for (auto _ : state) {
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, row);
+            if (!app.playing) state.SkipWithError("the track did not start");
+            state.PauseTiming();
+            app.show_library();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+    }
+    delete root;
+}
+BENCHMARK(BM_PlaySong)->Unit(benchmark::kMillisecond);
+
+// The whole process's CPU time (every thread: decoding, mixing, the event loop) over 10 s of a
+// track playing with the player screen shown, as a share of one core.
+void BM_PlayingCpu(benchmark::State& state) {
+    QTemporaryDir dir;
+    std::filesystem::current_path(dir.path().toStdString());
+    std::optional<LibraryStore> store;
+    store.emplace("tonnelix.db");
+    AudioOutput audio;
+    testing::ScriptedDialogs dialogs;
+    auto* root = new MainWindow;
+    {
+        TonnelixApp app(root, *store, audio, dialogs);
+        root->show();
+        (void)QTest::qWaitForWindowExposed(root);
+        for (auto _ : state) {
+            if (state.range(0)) {
+                app.play_song(QString::fromStdString(tracks().path("mp3")), "Cinq minutes");
+            } else {
+                app.show_player();  // the screen alone, nothing playing: the floor
+            }
+            auto cpu_before = std::clock();
+            QElapsedTimer wall;
+            wall.start();
+            QTest::qWait(10000);
+            double cpu = double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
+            state.SetIterationTime(wall.elapsed() / 1000.0);
+            state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / (wall.elapsed() / 1000.0);
+        }
+    }
+    delete root;
+}
+BENCHMARK(BM_PlayingCpu)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
+
+}  // namespace
+}  // namespace tonnelix
