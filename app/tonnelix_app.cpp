@@ -112,6 +112,7 @@ void TonnelixApp::build_library_screen() {
     go_to_player_button =
         look::push_button(QStringLiteral("Aller au lecteur"), 12, 20, 2, main_frame);
     look::place(layout, go_to_player_button, 10);
+    layout->addStretch();  // spare room goes below, the widgets stay stacked from the top
     QObject::connect(go_to_player_button, &QPushButton::clicked, root,
                      handler("show_player", [this] { show_player(); }));
 }

@@ -19,11 +19,13 @@ namespace tonnelix {
 void TonnelixApp::show_player() {
     main_frame->hide();
     player_frame->show();
+    root->adjustSize();  // the window takes the size of the screen it shows
 }
 
 void TonnelixApp::show_library() {
     player_frame->hide();
     main_frame->show();
+    root->adjustSize();
 }
 
 void TonnelixApp::select_song() {

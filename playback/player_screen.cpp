@@ -77,6 +77,8 @@ void TonnelixApp::build_player_screen() {
     QObject::connect(back_button, &QPushButton::clicked, root,
                      handler("show_library", [this] { show_library(); }));
 
+    layout->addStretch();  // spare room goes below, the widgets stay stacked from the top
+
     progress_timer = new QTimer(root);
     progress_timer->setSingleShot(true);
     QObject::connect(progress_timer, &QTimer::timeout, root,
