@@ -12,10 +12,10 @@ void EventHook::attach(QObject* target, QEvent::Type type, const char* name, Han
 }
 
 bool EventHook::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == type_) {
-        guarded(name_, [&] { handler_(event); });
-    }
-    return QObject::eventFilter(watched, event);
+    if (event->type() != type_) return QObject::eventFilter(watched, event);
+    bool consumed = false;
+    guarded(name_, [&] { consumed = handler_(event); });
+    return consumed;
 }
 
 }  // namespace tonnelix

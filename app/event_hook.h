@@ -6,11 +6,11 @@
 
 namespace tonnelix {
 
-// Runs a handler for one kind of event on one widget, through the handler guard, and lets the
-// widget handle the event as usual.
+// Runs a handler for one kind of event on one widget, through the handler guard. The handler
+// returns true to keep the event from the widget (a right press that must not select, say).
 class EventHook final : public QObject {
   public:
-    using Handler = std::function<void(QEvent*)>;
+    using Handler = std::function<bool(QEvent*)>;
 
     // Hooks `handler` to events of `type` on `target`; the hook lives as long as the target.
     static void attach(QObject* target, QEvent::Type type, const char* name, Handler handler);

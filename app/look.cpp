@@ -44,6 +44,14 @@ QString dark_style_sheet() {
         .arg(kButtonBackground, kButtonText, kFieldBackground, kFieldText);
 }
 
+void style_dark_menu(QWidget* menu) {
+    menu->setFont(arial(15));
+    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; }"
+                                       "QMenu::item { padding: 4px 16px; }"
+                                       "QMenu::item:selected { background: #3c3c3c; }")
+                            .arg(kButtonBackground, kButtonText));
+}
+
 void place(QBoxLayout* layout, QWidget* widget, int pad, bool stretch) {
     layout->addSpacing(pad);
     if (stretch) {

@@ -31,6 +31,9 @@ void paint_dark_background(QWidget* widget);
 // The dark look of the main window's frames and of the playlists windows: buttons, lists, fields.
 QString dark_style_sheet();
 
+// The dark look of the program's own menus: "Arial" 15, light text on the button colour.
+void style_dark_menu(QWidget* menu);
+
 // Adds `widget` to a vertical layout with `pad` pixels above and below, centred unless `stretch`.
 void place(QBoxLayout* layout, QWidget* widget, int pad, bool stretch = false);
 

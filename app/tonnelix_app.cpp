@@ -71,8 +71,10 @@ void TonnelixApp::build_library_screen() {
     search_entry->setFixedWidth(look::text_box(search_entry->font(), 70, 1).width() + 8);
     look::place(layout, search_entry, 10);
     // Every key release, also of keys that change no text.
-    EventHook::attach(search_entry, QEvent::KeyRelease, "search_songs",
-                      [this](QEvent*) { search_songs(); });
+    EventHook::attach(search_entry, QEvent::KeyRelease, "search_songs", [this](QEvent*) {
+        search_songs();
+        return false;
+    });
 
     auto* heading = new QLabel(QStringLiteral("Bibliothèque de chansons"), main_frame);
     heading->setFont(look::arial(30));
@@ -95,6 +97,7 @@ void TonnelixApp::build_library_screen() {
                           if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
                               select_song();
                           }
+                          return false;
                       });
 
     playlist_frame = new QFrame(main_frame);
@@ -105,6 +108,10 @@ void TonnelixApp::build_library_screen() {
         look::push_button(QStringLiteral("Créer une Playlist"), 12, 20, 2, playlist_frame);
     load_playlist_button =
         look::push_button(QStringLiteral("Voir mes Playlists"), 12, 20, 2, playlist_frame);
+    QObject::connect(create_playlist_button, &QPushButton::clicked, root,
+                     handler("create_playlist", [this] { create_playlist(); }));
+    QObject::connect(load_playlist_button, &QPushButton::clicked, root,
+                     handler("view_playlists", [this] { view_playlists(); }));
     grid->addWidget(create_playlist_button, 0, 0);
     grid->addWidget(load_playlist_button, 0, 1);
     look::place(layout, playlist_frame, 5);

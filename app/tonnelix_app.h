@@ -9,12 +9,15 @@
 
 #include "app/main_window.h"
 #include "library/song_library.h"
+#include "store/library_store.h"
 
 class QBoxLayout;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QListWidget;
+class QMouseEvent;
 class QMenu;
 class QPushButton;
 class QSlider;
@@ -24,7 +27,8 @@ namespace tonnelix {
 
 class AudioOutput;
 class Dialogs;
-class LibraryStore;
+
+using PlaylistSnapshot = std::vector<PlaylistRow>;
 class TitleListModel;
 
 // The application: the main window's widgets, all user-interface state and every operation.
@@ -74,6 +78,23 @@ class TonnelixApp {
     void seek_song(int value);
     // (Re)starts the one progress loop with a tick now.
     void update_progress();
+
+    // playlists/
+    // Asks for a name and adds the playlist, then opens a playlists window; a name in use gets
+    // the error box and no window.
+    void create_playlist();
+    // Opens a new "Mes Playlists" window over a snapshot of every playlist.
+    void view_playlists();
+    // Posts the menu for the row nearest the pointer; on a list with no rows, a diagnostic line.
+    void show_playlist_right_click_menu(QMouseEvent* event, QListWidget* listbox,
+                                        const PlaylistSnapshot& playlists);
+    // Deletes the snapshot's playlist of that name with its tracks, confirms, opens a new window.
+    void delete_playlist(const QString& playlist_name, const PlaylistSnapshot& playlists);
+    // Asks for a new name and renames the snapshot's playlist of that name, then opens a new
+    // window; a name in use or a playlist deleted since gets an error box instead.
+    void rename_playlist(const QString& playlist_name, const PlaylistSnapshot& playlists);
+    // Opens the playlist of the list's selected row in a playlist window.
+    void open_playlist_from_listbox(const PlaylistSnapshot& playlists, QListWidget* listbox);
 
     // Dependencies, process-wide.
     QPointer<MainWindow> root;

@@ -158,11 +158,13 @@ void LibraryStore::add_playlist(std::string_view name) {
     run->run();
 }
 
-void LibraryStore::rename_playlist(std::string_view new_name, RowId playlist_id) {
+bool LibraryStore::rename_playlist(std::string_view new_name, RowId playlist_id) {
     StatementRun run(stmts_->rename_playlist);
     run->bind(1, new_name);
     run->bind(2, playlist_id);
     run->run();
+    // Rows matched, so a rename to the name it already has counts as done.
+    return sqlite3_changes(conn_.handle()) > 0;
 }
 
 void LibraryStore::delete_playlist(RowId playlist_id) {
@@ -206,7 +208,8 @@ bool LibraryStore::titles_come_in_title_order() {
     StatementRun run(stmts_->plan_of_all_titles);
     bool by_index = false;
     // One plan row: "SCAN songs USING COVERING INDEX sqlite_autoindex_songs_1" when it does.
-    while (run->step()) by_index = by_index || run->column_text(3).find("INDEX") != std::string::npos;
+    while (run->step())
+        by_index = by_index || run->column_text(3).find("INDEX") != std::string::npos;
     return by_index;
 }
 

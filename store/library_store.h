@@ -60,9 +60,9 @@ class LibraryStore {
     std::optional<RowId> playlist_id_of_name(std::string_view name);
     // 10. Adds a playlist; throws UniqueViolation when the name exists.
     void add_playlist(std::string_view name);
-    // 11. Renames a playlist (an unknown id changes nothing); throws UniqueViolation when another
-    // playlist has the name.
-    void rename_playlist(std::string_view new_name, RowId playlist_id);
+    // 11. Renames a playlist; false when no playlist has that id (nothing changes). Throws
+    // UniqueViolation when another playlist has the name.
+    bool rename_playlist(std::string_view new_name, RowId playlist_id);
     // 12. Deletes a playlist and its memberships in one transaction.
     void delete_playlist(RowId playlist_id);
     // 13. The (title, path) of every library song in a playlist.

@@ -83,7 +83,7 @@ TEST_F(StoreTest, PlaylistNamesAreUniqueCaseSensitively) {
     store->add_playlist("Blues");
     RowId blues = *store->playlist_id_of_name("Blues");
     EXPECT_THROW(store->rename_playlist("jazz", blues), UniqueViolation);
-    EXPECT_NO_THROW(store->rename_playlist("Blues", blues));  // its own name is no conflict
+    EXPECT_TRUE(store->rename_playlist("Blues", blues));  // its own name is no conflict
     auto names = store->all_playlist_names();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Blues", "Jazz", "jazz"}));
@@ -176,7 +176,7 @@ TEST_F(StoreTest, DeletingAPlaylistRemovesItsMembershipsInOneCommit) {
 
 TEST_F(StoreTest, ChangesOfUnknownRowsAreNoFailure) {
     EXPECT_NO_THROW(store->remove_song("absent"));
-    EXPECT_NO_THROW(store->rename_playlist("X", 999));
+    EXPECT_FALSE(store->rename_playlist("X", 999));
     EXPECT_NO_THROW(store->delete_playlist(999));
     EXPECT_NO_THROW(store->remove_song_from_playlist(999, 999));
     EXPECT_TRUE(store->all_playlists().empty());
