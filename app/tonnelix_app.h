@@ -58,6 +58,17 @@ class TonnelixApp {
     // Shows the titles whose lower-cased form contains the search field's lower-cased text.
     void search_songs();
 
+    // Posts the library menu for the row nearest the pointer, which becomes the current row; on an
+    // empty list, a diagnostic line and no menu.
+    void show_right_click_menu(QMouseEvent* event);
+    // Opens a playlist chooser for the menu's song.
+    void add_to_playlist();
+    // Removes the menu's song from the library (its playlist rows stay) and confirms.
+    void remove_from_library();
+    // Adds the chooser's current playlist to the song and confirms; a song or playlist gone since
+    // the chooser opened gets an error box and nothing is added.
+    void confirm_add_to_playlist(QListWidget* listbox, RowId song_id);
+
     // playback/
     // The track's length in seconds, or 0 with a diagnostic line when it cannot be read.
     double get_audio_duration(const QString& file_path);
@@ -143,6 +154,7 @@ class TonnelixApp {
     void progress_tick();
     void show_idle(double length);
 
+    QString menu_title_;  // the title the library menu was posted for
     std::optional<std::pair<QString, QString>> last_track_;  // (path, title) started last
 
     std::mt19937 colour_rng_;

@@ -1,21 +1,111 @@
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
 
+#include "app/diagnostics.h"
+#include "app/dialogs.h"
+#include "app/event_hook.h"
+#include "app/guard.h"
 #include "app/look.h"
+#include "app/nearest_row.h"
 #include "app/tonnelix_app.h"
+#include "library/title_list_model.h"
+#include "store/library_store.h"
 
 namespace tonnelix {
 
 void TonnelixApp::build_right_click_menu() {
     right_click_menu = new QMenu(root);
     right_click_menu->setTearOffEnabled(false);
-    right_click_menu->setFont(look::arial(15));
-    right_click_menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; }"
-                                                   "QMenu::item { padding: 4px 16px; }"
-                                                   "QMenu::item:selected { background: #3c3c3c; }")
-                                        .arg(look::kButtonBackground, look::kButtonText));
-    right_click_menu->addAction(QStringLiteral("Ajouter à une playlist"));
-    right_click_menu->addAction(QStringLiteral("Supprimer de la bibliothèque"));
-    right_click_menu->addAction(QStringLiteral("Lire la musique"));
+    look::style_dark_menu(right_click_menu);
+    // All three act on the row the user right-clicked, fixed at the press.
+    QObject::connect(right_click_menu->addAction(QStringLiteral("Ajouter à une playlist")),
+                     &QAction::triggered, root,
+                     handler("add_to_playlist", [this] { add_to_playlist(); }));
+    QObject::connect(right_click_menu->addAction(QStringLiteral("Supprimer de la bibliothèque")),
+                     &QAction::triggered, root,
+                     handler("remove_from_library", [this] { remove_from_library(); }));
+    QObject::connect(right_click_menu->addAction(QStringLiteral("Lire la musique")),
+                     &QAction::triggered, root,
+                     handler("play_song_by_title", [this] { play_song_by_title(menu_title_); }));
+
+    EventHook::attach(library_listbox->viewport(), QEvent::MouseButtonPress,
+                      "show_right_click_menu", [this](QEvent* event) {
+                          auto* mouse = static_cast<QMouseEvent*>(event);
+                          if (mouse->button() != Qt::RightButton) return false;
+                          show_right_click_menu(mouse);
+                          return true;  // the menu decides which row is current
+                      });
+}
+
+void TonnelixApp::show_right_click_menu(QMouseEvent* event) {
+    try {
+        int row = nearest_row(library_listbox, event->position().toPoint().y());
+        if (row < 0) throw std::runtime_error("la bibliothèque ne contient aucune chanson");
+        menu_title_ = library_model->title(row);
+        // The row the menu is for becomes the highlighted one, so the user sees what it acts on.
+        library_listbox->setCurrentIndex(library_model->index(row));
+        right_click_menu->popup(event->globalPosition().toPoint());
+    } catch (const std::exception& e) {
+        write_diagnostic("Erreur avec le menu contextuel : ", e.what());
+    }
+}
+
+void TonnelixApp::remove_from_library() {
+    songs.remove_song(menu_title_);  // its playlist memberships stay, as the store keeps them
+    load_library();
+    dialogs.information(root, QStringLiteral("Chanson supprimée de la bibliothèque."));
+}
+
+void TonnelixApp::add_to_playlist() {
+    std::optional<RowId> song_id = store.song_id_of_title(menu_title_.toStdString());
+    if (!song_id) {
+        throw std::runtime_error("titre absent de la bibliothèque : " + menu_title_.toStdString());
+    }
+    auto* chooser = new QWidget(root, Qt::Window);
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    chooser->setWindowTitle(QStringLiteral("Choisir une Playlist"));
+    auto* layout = new QVBoxLayout(chooser);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->setSpacing(0);
+
+    auto* listbox = new QListWidget(chooser);
+    for (const std::string& name : store.all_playlist_names()) {
+        listbox->addItem(QString::fromStdString(name));
+    }
+    int frame = 2 * listbox->frameWidth();
+    listbox->setFixedWidth(look::text_box(listbox->font(), 40, 1).width() + frame);
+    look::place(layout, listbox, 10);
+
+    auto* add_button = new QPushButton(QStringLiteral("Ajouter"), chooser);
+    QObject::connect(add_button, &QPushButton::clicked, chooser,
+                     handler("confirm_add_to_playlist", [this, listbox, id = *song_id] {
+                         confirm_add_to_playlist(listbox, id);
+                     }));
+    look::place(layout, add_button, 10);
+    chooser->adjustSize();
+    chooser->show();
+}
+
+void TonnelixApp::confirm_add_to_playlist(QListWidget* listbox, RowId song_id) {
+    QListWidgetItem* chosen = listbox->currentItem();
+    if (!chosen) return;
+    // The chooser's lists are a snapshot: either side may have gone since it opened.
+    if (!store.song_exists(song_id)) {
+        dialogs.error(root, QStringLiteral("Cette chanson n'est plus dans la bibliothèque."));
+        return;
+    }
+    std::optional<RowId> playlist_id = store.playlist_id_of_name(chosen->text().toStdString());
+    if (!playlist_id) {
+        dialogs.error(root, QStringLiteral("Cette playlist n'existe plus."));
+        return;
+    }
+    store.add_song_to_playlist(*playlist_id, song_id);
+    dialogs.information(root, QStringLiteral("Chanson ajoutée à la playlist."));
 }
 
 }  // namespace tonnelix

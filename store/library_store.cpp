@@ -27,6 +27,7 @@ struct LibraryStore::Statements {
           remove_song(c, "DELETE FROM songs WHERE title = ?1"),
           song_id_of_title(c, "SELECT id FROM songs WHERE title = ?1"),
           song_id_of_path(c, "SELECT id FROM songs WHERE file_path = ?1"),
+          song_exists(c, "SELECT 1 FROM songs WHERE id = ?1"),
           all_playlists(c, "SELECT id, name FROM playlists"),
           all_playlist_names(c, "SELECT name FROM playlists"),
           playlist_id_of_name(c, "SELECT id FROM playlists WHERE name = ?1"),
@@ -46,17 +47,17 @@ struct LibraryStore::Statements {
           plan_of_all_titles(c, "EXPLAIN QUERY PLAN SELECT title FROM songs") {}
 
     Statement all_titles, path_of_title, add_song, remove_song, song_id_of_title, song_id_of_path,
-        all_playlists, all_playlist_names, playlist_id_of_name, add_playlist, rename_playlist,
-        delete_playlist_row, delete_playlist_members, playlist_tracks, add_song_to_playlist,
-        remove_song_from_playlist, data_version, plan_of_all_titles;
+        song_exists, all_playlists, all_playlist_names, playlist_id_of_name, add_playlist,
+        rename_playlist, delete_playlist_row, delete_playlist_members, playlist_tracks,
+        add_song_to_playlist, remove_song_from_playlist, data_version, plan_of_all_titles;
 
     void finalize_all() {
         for (Statement* s :
              {&all_titles, &path_of_title, &add_song, &remove_song, &song_id_of_title,
-              &song_id_of_path, &all_playlists, &all_playlist_names, &playlist_id_of_name,
-              &add_playlist, &rename_playlist, &delete_playlist_row, &delete_playlist_members,
-              &playlist_tracks, &add_song_to_playlist, &remove_song_from_playlist, &data_version,
-              &plan_of_all_titles}) {
+              &song_id_of_path, &song_exists, &all_playlists, &all_playlist_names,
+              &playlist_id_of_name, &add_playlist, &rename_playlist, &delete_playlist_row,
+              &delete_playlist_members, &playlist_tracks, &add_song_to_playlist,
+              &remove_song_from_playlist, &data_version, &plan_of_all_titles}) {
             s->finalize();
         }
     }
@@ -135,6 +136,10 @@ std::optional<RowId> LibraryStore::song_id_of_title(std::string_view title) {
 
 std::optional<RowId> LibraryStore::song_id_of_path(std::string_view file_path) {
     return first_id(stmts_->song_id_of_path, file_path);
+}
+
+bool LibraryStore::song_exists(RowId song_id) {
+    return first_id(stmts_->song_exists, song_id).has_value();
 }
 
 std::vector<PlaylistRow> LibraryStore::all_playlists() {

@@ -52,6 +52,8 @@ class LibraryStore {
     std::optional<RowId> song_id_of_title(std::string_view title);
     // 6. The id of the first song stored with this path.
     std::optional<RowId> song_id_of_path(std::string_view file_path);
+    // 6b. True while a song has this id.
+    bool song_exists(RowId song_id);
     // 7. Every playlist as (id, name).
     std::vector<PlaylistRow> all_playlists();
     // 8. Every playlist name.
