@@ -29,6 +29,7 @@ class AudioOutput;
 class Dialogs;
 
 using PlaylistSnapshot = std::vector<PlaylistRow>;
+using TrackSnapshot = std::vector<TrackRow>;
 class TitleListModel;
 
 // The application: the main window's widgets, all user-interface state and every operation.
@@ -106,6 +107,20 @@ class TonnelixApp {
     void rename_playlist(const QString& playlist_name, const PlaylistSnapshot& playlists);
     // Opens the playlist of the list's selected row in a playlist window.
     void open_playlist_from_listbox(const PlaylistSnapshot& playlists, QListWidget* listbox);
+    // Records the playlist as the one opened last and opens a new "Playlist" window over a
+    // snapshot of its tracks.
+    void open_playlist(RowId playlist_id);
+    // The record of the playlist opened last; no value before the first.
+    void set_active_playlist_id(RowId playlist_id);
+    std::optional<RowId> get_active_playlist_id() const;
+    // Plays the list's selected track from the snapshot's path.
+    void select_playlist_song(QListWidget* listbox, const TrackSnapshot& tracks);
+    // Posts the track menu for the row nearest the pointer, acting on the window's own playlist;
+    // on a list with no rows, a diagnostic line and no menu.
+    void show_playlist_song_right_click_menu(QMouseEvent* event, QListWidget* listbox,
+                                             const TrackSnapshot& tracks, RowId playlist_id);
+    // Takes the song with this path out of the playlist, confirms, and opens that playlist anew.
+    void remove_song_from_playlist(const QString& song_path, RowId playlist_id);
 
     // Dependencies, process-wide.
     QPointer<MainWindow> root;
@@ -154,6 +169,7 @@ class TonnelixApp {
     void progress_tick();
     void show_idle(double length);
 
+    std::optional<RowId> active_playlist_id_;
     QString menu_title_;  // the title the library menu was posted for
     std::optional<std::pair<QString, QString>> last_track_;  // (path, title) started last
 
