@@ -36,7 +36,7 @@ void paint_dark_background(QWidget* widget) {
 
 QString dark_style_sheet() {
     return QStringLiteral(
-               "QPushButton { background: %1; color: %2; border: 1px solid #3c3c3c;"
+               "QPushButton { background: %1; color: %2; border: 1px solid #3c3c3c; padding: 5px 12px;"
                " border-radius: 3px; }"
                "QPushButton:hover { background: #343434; }"
                "QPushButton:pressed { background: #1c1c1c; }"

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Starts the real program under Xvfb in a scratch directory, brings up one of its screens with
 # real clicks, and writes a PNG of it.
-# Usage: scripts/screenshot.sh OUT.png [--scene library|player] [--db DATABASE] [--logo PICTURE|none]
-#   library  the main window as it starts (default)
-#   player   a double click on the first title: the player screen while it plays
+# Usage: scripts/screenshot.sh OUT.png [--scene NAME] [--db DATABASE] [--logo PICTURE|none]
+#   library    the main window as it starts (default)
+#   player     a double click on the first title: the player screen while it plays
+#   menu       a right click on the second title: the library's context menu (whole screen)
+#   chooser    "Ajouter à une playlist" from that menu: the playlist chooser
+#   playlists  "Voir mes Playlists": a playlists window
+#   playlist   a double click on a playlist there: its playlist window
 # Without --db, the library holds a few songs whose files are the test fixtures.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,6 +39,12 @@ INSERT INTO songs (title, file_path) VALUES
     ('Bal musette', '$fixtures/cbr.mp3'),
     ('Chanson d''automne', '$fixtures/vbr_xing.mp3'),
     ('Danse des vendanges', '$fixtures/tone_one_and_half.WAV');
+CREATE TABLE playlists (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE);
+INSERT INTO playlists (name) VALUES ('Dimanche matin'), ('Soirée d''été'), ('Voiture');
+CREATE TABLE playlist_songs (playlist_id INTEGER, song_id INTEGER,
+    FOREIGN KEY (playlist_id) REFERENCES playlists(id), FOREIGN KEY (song_id) REFERENCES songs(id),
+    UNIQUE (playlist_id, song_id));
+INSERT INTO playlist_songs VALUES (1, 1), (1, 3), (1, 4), (2, 2);
 SQL
 fi
 if [ "$logo" != none ]; then
@@ -72,18 +82,58 @@ runs() {  # picture colour x
         } BEGIN { start = -1 } END { if (start >= 0) print start, $2 }'
 }
 
+# Where things are in the main window, from a picture of it: the list is the tall white box (its
+# right side holds no text) and the playlist buttons the first dark boxes below it.
+import -window "$window" "$scratch/layout.png"
+cx=$(($(identify -format '%w' "$scratch/layout.png") / 2))
+read -r list_top list_bottom < <(runs "$scratch/layout.png" '#FFFFFF' $((cx + 150)) |
+    awk '$2 - $1 > 100 { print; exit }')
+[ -n "${list_top:-}" ] || { echo "no library list found" >&2; exit 1; }
+read -r buttons_top buttons_bottom < <(runs "$scratch/layout.png" '#282828' $((cx + 100)) |
+    awk -v below="$list_bottom" '$1 > below { print; exit }')
+row_y() { echo $((list_top + 12 + 22 * $1)); }
+
+wait_window() {  # title
+    local found=
+    for _ in $(seq 50); do
+        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)
+        [ -n "$found" ] && break
+        sleep 0.1
+    done
+    [ -n "$found" ] || { echo "no window titled $1 appeared" >&2; exit 1; }
+    sleep 0.4
+    echo "$found"
+}
+
+shot=$window
 case $scene in
     library) ;;
     player)
-        import -window "$window" "$scratch/layout.png"
-        cx=$(($(identify -format '%w' "$scratch/layout.png") / 2))
-        # The list is the tall white box; its right side holds no text.
-        list_top=$(runs "$scratch/layout.png" '#FFFFFF' $((cx + 150)) | awk '$2 - $1 > 100 { print $1; exit }')
-        [ -n "$list_top" ] || { echo "no library list found" >&2; exit 1; }
-        xdotool mousemove --window "$window" "$cx" $((list_top + 12)) click --repeat 2 --delay 80 1
+        xdotool mousemove --window "$window" "$cx" "$(row_y 0)" click --repeat 2 --delay 80 1
         sleep 1.3
+        ;;
+    menu | chooser)
+        xdotool mousemove --window "$window" "$cx" "$(row_y 1)" click 3
+        sleep 0.5
+        shot=root
+        if [ "$scene" = chooser ]; then
+            xdotool mousemove_relative 30 14 click 1
+            shot=$(wait_window 'Choisir une Playlist')
+        fi
+        ;;
+    playlists | playlist)
+        xdotool mousemove --window "$window" $((cx + 100)) $(((buttons_top + buttons_bottom) / 2)) click 1
+        shot=$(wait_window 'Mes Playlists')
+        if [ "$scene" = playlist ]; then
+            xdotool mousemove --window "$shot" 60 24 click --repeat 2 --delay 80 1
+            shot=$(wait_window 'Playlist')
+        fi
         ;;
     *) echo "unknown scene $scene" >&2; exit 2 ;;
 esac
-import -window "$window" "$out"
+if [ "$shot" = root ]; then
+    import -window root -trim +repage "$out"  # the menu is a window of its own
+else
+    import -window "$shot" "$out"
+fi
 echo "$out"
