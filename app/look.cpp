@@ -36,7 +36,8 @@ void paint_dark_background(QWidget* widget) {
 
 QString dark_style_sheet() {
     return QStringLiteral(
-               "QPushButton { background: %1; color: %2; border: 1px solid #3c3c3c; padding: 5px 12px;"
+               "QPushButton { background: %1; color: %2; border: 1px solid #3c3c3c; padding: 5px "
+               "12px;"
                " border-radius: 3px; }"
                "QPushButton:hover { background: #343434; }"
                "QPushButton:pressed { background: #1c1c1c; }"
@@ -50,6 +51,20 @@ void style_dark_menu(QWidget* menu) {
                                        "QMenu::item { padding: 4px 16px; }"
                                        "QMenu::item:selected { background: #3c3c3c; }")
                             .arg(kButtonBackground, kButtonText));
+}
+
+QBoxLayout* stacked_layout(QWidget* widget) {
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QWidget* new_window(QWidget* root, const QString& title) {
+    auto* window = new QWidget(root, Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(title);
+    return window;
 }
 
 void place(QBoxLayout* layout, QWidget* widget, int pad, bool stretch) {

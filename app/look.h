@@ -34,6 +34,13 @@ QString dark_style_sheet();
 // The dark look of the program's own menus: "Arial" 15, light text on the button colour.
 void style_dark_menu(QWidget* menu);
 
+// A vertical layout on `widget` stacking its children with 10 pixels either side and no spacing
+// of its own (paddings come from place()).
+QBoxLayout* stacked_layout(QWidget* widget);
+
+// A new top-level window, child of `root` (so it closes with it), freed once closed.
+QWidget* new_window(QWidget* root, const QString& title);
+
 // Adds `widget` to a vertical layout with `pad` pixels above and below, centred unless `stretch`.
 void place(QBoxLayout* layout, QWidget* widget, int pad, bool stretch = false);
 

@@ -49,9 +49,7 @@ void TonnelixApp::build_library_screen() {
     main_frame->setObjectName(QStringLiteral("main_frame"));
     look::paint_dark_background(main_frame);
     main_frame->setStyleSheet(look::dark_style_sheet());
-    auto* layout = new QVBoxLayout(main_frame);
-    layout->setContentsMargins(10, 0, 10, 0);
-    layout->setSpacing(0);
+    QBoxLayout* layout = look::stacked_layout(main_frame);
     root->layout()->addWidget(main_frame);
 
     title_label = new QLabel(QStringLiteral("Bienvenue sur Tonnelix"), main_frame);

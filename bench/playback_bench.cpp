@@ -75,66 +75,68 @@ BENCHMARK_CAPTURE(BM_ProbeLength, wav, "wav")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProbeLength, flac, "flac")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProbeLength, mp3, "mp3")->Unit(benchmark::kMillisecond);
 
-// From the double click on the title to the end of the first tick (play_song runs it).
-void BM_PlaySong(benchmark::State& state) {
-    QTemporaryDir dir;
-    std::filesystem::current_path(dir.path().toStdString());
-    std::optional<LibraryStore> store;
-    store.emplace("tonnelix.db");
-    store->add_song("Cinq minutes", tracks().path("mp3"));
-    AudioOutput audio;
-    testing::ScriptedDialogs dialogs;
-    auto* root = new MainWindow;
-    {
-        TonnelixApp app(root, *store, audio, dialogs);
+// A shown TonnelixApp in a scratch working directory whose library holds the 5-minute MP3.
+struct PlayerSession {
+    PlayerSession() {
+        std::filesystem::current_path(dir.path().toStdString());
+        store.emplace("tonnelix.db");
+        store->add_song("Cinq minutes", tracks().path("mp3"));
+        audio.emplace();
+        root = new MainWindow;
+        app = std::make_unique<TonnelixApp>(root, *store, *audio, dialogs);
         root->show();
         (void)QTest::qWaitForWindowExposed(root);
-        QWidget* viewport = app.library_listbox->viewport();
-        QPoint row = app.library_listbox->visualRect(app.library_model->index(0)).center();
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, row);
-        for (auto _ : state) {
-            QTest::mouseDClick(viewport, Qt::LeftButton, {}, row);
-            if (!app.playing) state.SkipWithError("the track did not start");
-            state.PauseTiming();
-            app.show_library();
-            QCoreApplication::processEvents();
-            state.ResumeTiming();
-        }
     }
-    delete root;
+    ~PlayerSession() {
+        app.reset();
+        delete root;
+    }
+    QTemporaryDir dir;
+    std::optional<LibraryStore> store;
+    std::optional<AudioOutput> audio;
+    testing::ScriptedDialogs dialogs;
+    MainWindow* root = nullptr;
+    std::unique_ptr<TonnelixApp> app;
+};
+
+// From the double click on the title to the end of the first tick (play_song runs it).
+void BM_PlaySong(benchmark::State& state) {
+    PlayerSession session;
+    TonnelixApp& app = *session.app;
+    QWidget* viewport = app.library_listbox->viewport();
+    QPoint row = app.library_listbox->visualRect(app.library_model->index(0)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, row);
+    for (auto _ : state) {
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, row);
+        if (!app.playing) state.SkipWithError("the track did not start");
+        state.PauseTiming();
+        app.show_library();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BM_PlaySong)->Unit(benchmark::kMillisecond);
 
 // The whole process's CPU time (every thread: decoding, mixing, the event loop) over 10 s of a
-// track playing with the player screen shown, as a share of one core.
+// track playing with the player screen shown, as a share of one core; argument 0 shows the screen
+// with nothing playing, the floor.
 void BM_PlayingCpu(benchmark::State& state) {
-    QTemporaryDir dir;
-    std::filesystem::current_path(dir.path().toStdString());
-    std::optional<LibraryStore> store;
-    store.emplace("tonnelix.db");
-    AudioOutput audio;
-    testing::ScriptedDialogs dialogs;
-    auto* root = new MainWindow;
-    {
-        TonnelixApp app(root, *store, audio, dialogs);
-        root->show();
-        (void)QTest::qWaitForWindowExposed(root);
-        for (auto _ : state) {
-            if (state.range(0)) {
-                app.play_song(QString::fromStdString(tracks().path("mp3")), "Cinq minutes");
-            } else {
-                app.show_player();  // the screen alone, nothing playing: the floor
-            }
-            auto cpu_before = std::clock();
-            QElapsedTimer wall;
-            wall.start();
-            QTest::qWait(10000);
-            double cpu = double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
-            state.SetIterationTime(wall.elapsed() / 1000.0);
-            state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / (wall.elapsed() / 1000.0);
+    PlayerSession session;
+    TonnelixApp& app = *session.app;
+    for (auto _ : state) {
+        if (state.range(0)) {
+            app.play_song_by_title("Cinq minutes");
+        } else {
+            app.show_player();
         }
+        auto cpu_before = std::clock();
+        QElapsedTimer wall;
+        wall.start();
+        QTest::qWait(10000);
+        double cpu = double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
+        state.SetIterationTime(wall.elapsed() / 1000.0);
+        state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / (wall.elapsed() / 1000.0);
     }
-    delete root;
 }
 BENCHMARK(BM_PlayingCpu)
     ->Arg(0)

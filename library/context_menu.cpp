@@ -66,12 +66,8 @@ void TonnelixApp::add_to_playlist() {
     if (!song_id) {
         throw std::runtime_error("titre absent de la bibliothèque : " + menu_title_.toStdString());
     }
-    auto* chooser = new QWidget(root, Qt::Window);
-    chooser->setAttribute(Qt::WA_DeleteOnClose);
-    chooser->setWindowTitle(QStringLiteral("Choisir une Playlist"));
-    auto* layout = new QVBoxLayout(chooser);
-    layout->setContentsMargins(10, 0, 10, 0);
-    layout->setSpacing(0);
+    QWidget* chooser = look::new_window(root, QStringLiteral("Choisir une Playlist"));
+    QBoxLayout* layout = look::stacked_layout(chooser);
 
     auto* listbox = new QListWidget(chooser);
     for (const std::string& name : store.all_playlist_names()) {

@@ -16,9 +16,7 @@ void TonnelixApp::build_player_screen() {
     player_frame->setObjectName(QStringLiteral("player_frame"));
     look::paint_dark_background(player_frame);
     player_frame->setStyleSheet(look::dark_style_sheet());
-    auto* layout = new QVBoxLayout(player_frame);
-    layout->setContentsMargins(10, 0, 10, 0);
-    layout->setSpacing(0);
+    QBoxLayout* layout = look::stacked_layout(player_frame);
     root->layout()->addWidget(player_frame);
     player_frame->hide();
 

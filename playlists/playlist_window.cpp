@@ -55,12 +55,8 @@ void TonnelixApp::open_playlist_from_listbox(const PlaylistSnapshot& playlists,
 
 void TonnelixApp::open_playlist(RowId playlist_id) {
     set_active_playlist_id(playlist_id);
-    auto* window = new QWidget(root, Qt::Window);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("Playlist"));
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(10, 0, 10, 0);
-    layout->setSpacing(0);
+    QWidget* window = look::new_window(root, QStringLiteral("Playlist"));
+    QBoxLayout* layout = look::stacked_layout(window);
 
     const TrackSnapshot tracks = store.playlist_tracks(playlist_id);
     auto* listbox = new QListWidget(window);

@@ -49,14 +49,10 @@ void TonnelixApp::create_playlist() {
 }
 
 void TonnelixApp::view_playlists() {
-    auto* window = new QWidget(root, Qt::Window);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("Mes Playlists"));
+    QWidget* window = look::new_window(root, QStringLiteral("Mes Playlists"));
     look::paint_dark_background(window);
     window->setStyleSheet(look::dark_style_sheet());
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(10, 0, 10, 0);
-    layout->setSpacing(0);
+    QBoxLayout* layout = look::stacked_layout(window);
 
     const PlaylistSnapshot playlists = store.all_playlists();
     auto* listbox = new QListWidget(window);

@@ -52,22 +52,14 @@ if [ "$logo" != none ]; then
     cp "$logo" "$scratch/image/TONNELIX.png"
 fi
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+source "$here/scripts/xvfb.sh"
+start_xvfb
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 unset QT_QPA_PLATFORM
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 (cd "$scratch" && exec "$binary") &
 app_pid=$!
-window=
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^Tonnelix$' 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "no Tonnelix window appeared" >&2; exit 1; }
+window=$(wait_window Tonnelix)
 sleep 0.5  # let the first frames paint
 
 # Vertical runs (first and last row) of one colour in column X of the window's picture.
@@ -93,18 +85,6 @@ read -r buttons_top buttons_bottom < <(runs "$scratch/layout.png" '#282828' $((c
     awk -v below="$list_bottom" '$1 > below { print; exit }')
 row_y() { echo $((list_top + 12 + 22 * $1)); }
 
-wait_window() {  # title
-    local found=
-    for _ in $(seq 50); do
-        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)
-        [ -n "$found" ] && break
-        sleep 0.1
-    done
-    [ -n "$found" ] || { echo "no window titled $1 appeared" >&2; exit 1; }
-    sleep 0.4
-    echo "$found"
-}
-
 shot=$window
 case $scene in
     library) ;;
@@ -118,15 +98,15 @@ case $scene in
         shot=root
         if [ "$scene" = chooser ]; then
             xdotool mousemove_relative 30 14 click 1
-            shot=$(wait_window 'Choisir une Playlist')
+            shot=$(wait_window 'Choisir une Playlist') && sleep 0.4
         fi
         ;;
     playlists | playlist)
         xdotool mousemove --window "$window" $((cx + 100)) $(((buttons_top + buttons_bottom) / 2)) click 1
-        shot=$(wait_window 'Mes Playlists')
+        shot=$(wait_window 'Mes Playlists') && sleep 0.4
         if [ "$scene" = playlist ]; then
             xdotool mousemove --window "$shot" 60 24 click --repeat 2 --delay 80 1
-            shot=$(wait_window 'Playlist')
+            shot=$(wait_window 'Playlist') && sleep 0.4
         fi
         ;;
     *) echo "unknown scene $scene" >&2; exit 2 ;;

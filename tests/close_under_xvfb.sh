@@ -10,24 +10,16 @@ work=$(mktemp -d)
 trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-display=:$((200 + RANDOM % 500))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display SDL_AUDIODRIVER=dummy
+source "$(dirname "$0")/../scripts/xvfb.sh"
+start_xvfb
+export SDL_AUDIODRIVER=dummy
 unset QT_QPA_PLATFORM
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 # 1. A first start in an empty directory.
 mkdir "$work/empty"
 (cd "$work/empty" && exec "$binary" >"$work/out" 2>"$work/err") &
 app_pid=$!
-window=
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^Tonnelix$' 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled Tonnelix"
+window=$(wait_window Tonnelix) || fail "no window titled Tonnelix"
 "$wm_delete" "$window"
 status=0
 wait "$app_pid" || status=$?

@@ -16,22 +16,7 @@
 namespace tonnelix {
 namespace {
 
-using testing::AppTest;
-using testing::choose;
-using testing::list_rows;
-using testing::right_press;
-using testing::row_y;
-using testing::rows_of;
-using testing::shown_menu;
-using testing::ShownMessage;
-using testing::windows_titled;
-
-ShownMessage error(const QString& text) {
-    return {MessageKind::error, "Erreur", text};
-}
-ShownMessage info(const QString& text) {
-    return {MessageKind::information, "Succès", text};
-}
+using namespace testing;
 
 class LibraryMenuTest : public AppTest {
   protected:
@@ -69,7 +54,7 @@ TEST_F(LibraryMenuTest, EveryEntryActsOnTheRowUnderThePointerNotTheSelectedOne) 
     store->add_playlist("P");
     menu("Alpha", "Bravo", "Ajouter à une playlist");
     ASSERT_EQ(choosers().size(), 1u);
-    QListWidget* names = testing::list_in(choosers()[0]);
+    QListWidget* names = list_in(choosers()[0]);
     names->setCurrentRow(0);
     add_button(choosers()[0])->click();
     ASSERT_EQ(store->playlist_tracks(*store->playlist_id_of_name("P")).size(), 1u);
@@ -103,11 +88,11 @@ TEST_F(LibraryMenuTest, RemovalKeepsMembershipsRefillsAndKeepsTheFieldAndThePlay
     store->add_song_to_playlist(*store->playlist_id_of_name("Q"), bravo);
     app->play_song_by_title("Bravo");
     app->show_library();
-    testing::type_text(app->search_entry, "a");
+    type_text(app->search_entry, "a");
     menu("Alpha", "Bravo", "Supprimer de la bibliothèque");
 
     EXPECT_EQ(dialogs.messages,
-              std::vector<ShownMessage>{info("Chanson supprimée de la bibliothèque.")});
+              std::vector<ShownMessage>{info_box("Chanson supprimée de la bibliothèque.")});
     EXPECT_EQ(list_rows(app->library_listbox), (QStringList{"Alpha", "Charlie"}));
     EXPECT_EQ(app->search_entry->text(), "a");
     EXPECT_EQ(memberships("P"), 0u);  // hidden by the join...
@@ -127,12 +112,12 @@ TEST_F(LibraryMenuTest, AddingTwiceKeepsOneRowAndConfirmsBothTimes) {
     store->add_playlist("P");
     menu("Alpha", "Alpha", "Ajouter à une playlist");
     QWidget* chooser = choosers()[0];
-    testing::list_in(chooser)->setCurrentRow(0);
+    list_in(chooser)->setCurrentRow(0);
     add_button(chooser)->click();
     add_button(chooser)->click();
     EXPECT_EQ(dialogs.messages,
-              (std::vector<ShownMessage>{info("Chanson ajoutée à la playlist."),
-                                         info("Chanson ajoutée à la playlist.")}));
+              (std::vector<ShownMessage>{info_box("Chanson ajoutée à la playlist."),
+                                         info_box("Chanson ajoutée à la playlist.")}));
     EXPECT_EQ(memberships("P"), 1u);
     EXPECT_TRUE(chooser->isVisible());  // it stays open for another playlist
 }
@@ -140,7 +125,7 @@ TEST_F(LibraryMenuTest, AddingTwiceKeepsOneRowAndConfirmsBothTimes) {
 TEST_F(LibraryMenuTest, AnEmptyChooserOrNoChosenRowAddsNothing) {
     menu("Alpha", "Alpha", "Ajouter à une playlist");
     QWidget* chooser = choosers()[0];
-    EXPECT_TRUE(rows_of(testing::list_in(chooser)).isEmpty());
+    EXPECT_TRUE(rows_of(list_in(chooser)).isEmpty());
     add_button(chooser)->click();
     store->add_playlist("P");
     menu("Alpha", "Alpha", "Ajouter à une playlist");
@@ -153,12 +138,13 @@ TEST_F(LibraryMenuTest, AStaleChooserReportsWhatHasGoneAndAddsNothing) {
     store->add_playlist("P");
     menu("Alpha", "Alpha", "Ajouter à une playlist");
     QWidget* for_alpha = choosers()[0];
-    testing::list_in(for_alpha)->setCurrentRow(0);
+    list_in(for_alpha)->setCurrentRow(0);
 
     // The playlist renamed since: its old name no longer reaches it.
     store->rename_playlist("P2", *store->playlist_id_of_name("P"));
     add_button(for_alpha)->click();
-    EXPECT_EQ(dialogs.messages, std::vector<ShownMessage>{error("Cette playlist n'existe plus.")});
+    EXPECT_EQ(dialogs.messages,
+              std::vector<ShownMessage>{error_box("Cette playlist n'existe plus.")});
 
     // The song removed (and imported again under a new id) since.
     store->rename_playlist("P", *store->playlist_id_of_name("P2"));
@@ -166,8 +152,8 @@ TEST_F(LibraryMenuTest, AStaleChooserReportsWhatHasGoneAndAddsNothing) {
     app->songs.add_song("Alpha", path("Alpha.mp3").c_str());
     dialogs.messages.clear();
     add_button(for_alpha)->click();
-    EXPECT_EQ(dialogs.messages,
-              std::vector<ShownMessage>{error("Cette chanson n'est plus dans la bibliothèque.")});
+    EXPECT_EQ(dialogs.messages, std::vector<ShownMessage>{
+                                    error_box("Cette chanson n'est plus dans la bibliothèque.")});
     EXPECT_EQ(memberships("P"), 0u);
 }
 
@@ -177,7 +163,7 @@ TEST_F(LibraryMenuTest, AnEmptyTitleIsARowLikeAnyOther) {
     menu("Alpha", "", "Supprimer de la bibliothèque");
     EXPECT_EQ(store->path_of_title(""), std::nullopt);
     EXPECT_EQ(dialogs.messages,
-              std::vector<ShownMessage>{info("Chanson supprimée de la bibliothèque.")});
+              std::vector<ShownMessage>{info_box("Chanson supprimée de la bibliothèque.")});
 }
 
 TEST_F(LibraryMenuTest, ARightPressOnAnEmptyListPostsNoMenu) {

@@ -10,18 +10,9 @@
 namespace tonnelix {
 namespace {
 
-using testing::AppTest;
-using testing::choose;
-using testing::list_in;
-using testing::right_press;
-using testing::row_y;
-using testing::rows_of;
-using testing::shown_menu;
-using testing::ShownMessage;
-using testing::windows_titled;
+using namespace testing;
 
-const ShownMessage kRemoved{MessageKind::information, "Succès",
-                            "Chanson supprimée de la playlist."};
+const ShownMessage kRemoved = info_box("Chanson supprimée de la playlist.");
 
 class PlaylistWindowTest : public AppTest {
   protected:

@@ -9,22 +9,7 @@
 namespace tonnelix {
 namespace {
 
-using testing::AppTest;
-using testing::choose;
-using testing::list_in;
-using testing::right_press;
-using testing::row_y;
-using testing::rows_of;
-using testing::shown_menu;
-using testing::ShownMessage;
-using testing::windows_titled;
-
-ShownMessage error(const QString& text) {
-    return {MessageKind::error, "Erreur", text};
-}
-ShownMessage info(const QString& text) {
-    return {MessageKind::information, "Succès", text};
-}
+using namespace testing;
 
 class PlaylistsWindowTest : public AppTest {
   protected:
@@ -72,7 +57,8 @@ TEST_F(PlaylistsWindowTest, ADuplicateNameGetsTheBoxAndNoWindowButCaseCounts) {
     store->add_playlist("Jazz");
     answer("Jazz");
     app->create_playlist();
-    EXPECT_EQ(dialogs.messages, std::vector<ShownMessage>{error("Cette playlist existe déjà.")});
+    EXPECT_EQ(dialogs.messages,
+              std::vector<ShownMessage>{error_box("Cette playlist existe déjà.")});
     EXPECT_TRUE(windows().empty());
     answer("jazz");
     app->create_playlist();
@@ -145,7 +131,7 @@ TEST_F(PlaylistsWindowTest, DeletingRemovesTheRowUnderThePointerWithItsTracks) {
 
     menu_on_row(window, doomed_row, "Supprimer la playlist");
     EXPECT_EQ(dialogs.messages,
-              std::vector<ShownMessage>{info("La playlist 'Supprimée' a été supprimée.")});
+              std::vector<ShownMessage>{info_box("La playlist 'Supprimée' a été supprimée.")});
     EXPECT_EQ(names(), QStringList{"Gardée"});
     EXPECT_TRUE(store->playlist_tracks(doomed).empty());
     EXPECT_EQ(store->playlist_tracks(*store->playlist_id_of_name("Gardée")).size(), 1u);
@@ -165,7 +151,7 @@ TEST_F(PlaylistsWindowTest, APressBelowTheLastRowActsOnTheLastRow) {
     ASSERT_NE(shown_menu(root), nullptr);
     ASSERT_TRUE(choose(shown_menu(root), "Supprimer la playlist"));
     EXPECT_EQ(dialogs.messages,
-              std::vector<ShownMessage>{info("La playlist '" + last + "' a été supprimée.")});
+              std::vector<ShownMessage>{info_box("La playlist '" + last + "' a été supprimée.")});
 }
 
 TEST_F(PlaylistsWindowTest, RenamingToANewNameToItsOwnNameAndToAnothersName) {
@@ -177,9 +163,9 @@ TEST_F(PlaylistsWindowTest, RenamingToANewNameToItsOwnNameAndToAnothersName) {
         bool opens_window;
     };
     const Case cases[] = {
-        {"Pop", error("Ce nom de playlist existe déjà."), false},
-        {"Rock", info("La playlist a été renommée en 'Rock'."), true},
-        {"Roc'k \"n\" roll", info("La playlist a été renommée en 'Roc'k \"n\" roll'."), true},
+        {"Pop", error_box("Ce nom de playlist existe déjà."), false},
+        {"Rock", info_box("La playlist a été renommée en 'Rock'."), true},
+        {"Roc'k \"n\" roll", info_box("La playlist a été renommée en 'Roc'k \"n\" roll'."), true},
     };
     QString subject = "Rock";  // the playlist renamed, under its current name
     for (const Case& c : cases) {
@@ -225,7 +211,8 @@ TEST_F(PlaylistsWindowTest, AStaleWindowReportsAPlaylistDeletedSince) {
 
     answer("Renommée");
     menu_on_row(stale, 0, "Renommer la playlist");
-    EXPECT_EQ(dialogs.messages, std::vector<ShownMessage>{error("Cette playlist n'existe plus.")});
+    EXPECT_EQ(dialogs.messages,
+              std::vector<ShownMessage>{error_box("Cette playlist n'existe plus.")});
     EXPECT_TRUE(names().isEmpty());
     EXPECT_TRUE(rows_of(list_in(windows().back())).isEmpty());  // a fresh window opens after it
 
@@ -233,7 +220,7 @@ TEST_F(PlaylistsWindowTest, AStaleWindowReportsAPlaylistDeletedSince) {
     dialogs.messages.clear();
     menu_on_row(stale, 0, "Supprimer la playlist");
     EXPECT_EQ(dialogs.messages,
-              std::vector<ShownMessage>{info("La playlist 'Éphémère' a été supprimée.")});
+              std::vector<ShownMessage>{info_box("La playlist 'Éphémère' a été supprimée.")});
 }
 
 TEST_F(PlaylistsWindowTest, AStaleWindowStillReachesARenamedPlaylistByIdentifier) {
@@ -244,7 +231,7 @@ TEST_F(PlaylistsWindowTest, AStaleWindowStillReachesARenamedPlaylistByIdentifier
     menu_on_row(stale, 0, "Supprimer la playlist");
     EXPECT_TRUE(names().isEmpty());
     EXPECT_EQ(dialogs.messages,
-              std::vector<ShownMessage>{info("La playlist 'Ancien' a été supprimée.")});
+              std::vector<ShownMessage>{info_box("La playlist 'Ancien' a été supprimée.")});
 }
 
 TEST_F(PlaylistsWindowTest, ARightPressOnAnEmptyListPostsNoMenu) {

@@ -23,6 +23,14 @@ struct ShownPrompt {
     QString prompt;
 };
 
+// The error box "Erreur" and the information box "Succès" with `text`, as recorded.
+inline ShownMessage error_box(const QString& text) {
+    return {MessageKind::error, "Erreur", text};
+}
+inline ShownMessage info_box(const QString& text) {
+    return {MessageKind::information, "Succès", text};
+}
+
 // Answers dialogs from queues set up by a test, in turn, and records every one shown.
 // A dialog asked with an empty queue is answered as cancelled.
 class ScriptedDialogs final : public Dialogs {

@@ -1,0 +1,32 @@
+# Sourced by the scripts that drive the real program: an X server of their own and a way to wait
+# for a window. The caller kills "$xvfb_pid" when done.
+
+# Starts Xvfb on a free display number and exports DISPLAY for the program.
+start_xvfb() {
+    local number
+    for number in $(shuf -i 100-999 -n 20); do
+        [ -e "/tmp/.X$number-lock" ] && continue
+        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        export DISPLAY=:$number
+        for _ in $(seq 100); do
+            xdpyinfo >/dev/null 2>&1 && return 0
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+    done
+    echo "could not start Xvfb" >&2
+    return 1
+}
+
+# Prints the id of the newest visible window titled exactly TITLE, waiting up to 10 s for it.
+wait_window() {
+    local found=
+    for _ in $(seq 100); do
+        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.1
+    done
+    echo "no window titled $1 appeared" >&2
+    return 1
+}
