@@ -16,8 +16,8 @@
 
 #include "app/tonnelix_app.h"
 #include "playback/audio_output.h"
+#include "session.h"
 #include "store/library_store.h"
-#include "support/scripted_dialogs.h"
 
 namespace tonnelix {
 namespace {
@@ -55,42 +55,13 @@ void fill_library(const std::string& path, int count) {
     sqlite3_close(db);
 }
 
-// A shown TonnelixApp in its own working directory over a library of `songs` titles.
-struct Session {
-    explicit Session(int songs) {
-        std::filesystem::current_path(dir.path().toStdString());
-        if (songs > 0) fill_library("tonnelix.db", songs);
-        // The real logo, as a user has it (and no diagnostic line in the benchmark's output).
-        std::filesystem::create_directory("image");
-        std::filesystem::copy_file(TONNELIX_SOURCE "/image/TONNELIX.png", "image/TONNELIX.png");
-        store.emplace("tonnelix.db");
-        audio.emplace();
-        root = new MainWindow;
-        app = std::make_unique<TonnelixApp>(root, *store, *audio, dialogs);
-        root->show();
-        (void)QTest::qWaitForWindowExposed(root);
-        settle();
-    }
-    ~Session() {
-        app.reset();
-        delete root;
-    }
-    // Lets the window lay out and paint what is pending.
-    static void settle() {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-
-    QTemporaryDir dir;
-    std::optional<LibraryStore> store;
-    std::optional<AudioOutput> audio;
-    testing::ScriptedDialogs dialogs;
-    MainWindow* root = nullptr;
-    std::unique_ptr<TonnelixApp> app;
-};
+// Prepares a library of `songs` titles in the session's working directory.
+Session::Prepare library_of(int songs) {
+    return [songs] { fill_library("tonnelix.db", songs); };
+}
 
 void BM_SearchKeystroke(benchmark::State& state) {
-    Session session(static_cast<int>(state.range(0)));
+    Session session(library_of(static_cast<int>(state.range(0))));
     QLineEdit* field = session.app->search_entry;
     field->setFocus();
     bool typed = false;
@@ -109,7 +80,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
 BENCHMARK(BM_SearchKeystroke)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadLibrary(benchmark::State& state) {
-    Session session(static_cast<int>(state.range(0)));
+    Session session(library_of(static_cast<int>(state.range(0))));
     for (auto _ : state) {
         session.app->load_library();
         Session::settle();
@@ -124,7 +95,7 @@ void BM_Import(benchmark::State& state) {
     for (int i = 0; i < files; ++i) paths << "/music/import/" + make_title(rng, i) + ".mp3";
     for (auto _ : state) {
         state.PauseTiming();
-        auto session = std::make_unique<Session>(0);
+        auto session = std::make_unique<Session>();
         session->dialogs.file_answers.push_back(paths);
         state.ResumeTiming();
         session->app->import_button->click();

@@ -17,8 +17,8 @@
 #include "library/title_list_model.h"
 #include "playback/audio_output.h"
 #include "playback/duration_probe.h"
+#include "session.h"
 #include "store/library_store.h"
-#include "support/scripted_dialogs.h"
 
 namespace tonnelix {
 namespace {
@@ -75,33 +75,14 @@ BENCHMARK_CAPTURE(BM_ProbeLength, wav, "wav")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProbeLength, flac, "flac")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProbeLength, mp3, "mp3")->Unit(benchmark::kMillisecond);
 
-// A shown TonnelixApp in a scratch working directory whose library holds the 5-minute MP3.
-struct PlayerSession {
-    PlayerSession() {
-        std::filesystem::current_path(dir.path().toStdString());
-        store.emplace("tonnelix.db");
-        store->add_song("Cinq minutes", tracks().path("mp3"));
-        audio.emplace();
-        root = new MainWindow;
-        app = std::make_unique<TonnelixApp>(root, *store, *audio, dialogs);
-        root->show();
-        (void)QTest::qWaitForWindowExposed(root);
-    }
-    ~PlayerSession() {
-        app.reset();
-        delete root;
-    }
-    QTemporaryDir dir;
-    std::optional<LibraryStore> store;
-    std::optional<AudioOutput> audio;
-    testing::ScriptedDialogs dialogs;
-    MainWindow* root = nullptr;
-    std::unique_ptr<TonnelixApp> app;
-};
+// A session whose library holds the 5-minute MP3.
+Session::Prepare five_minute_library() {
+    return [] { LibraryStore("tonnelix.db").add_song("Cinq minutes", tracks().path("mp3")); };
+}
 
 // From the double click on the title to the end of the first tick (play_song runs it).
 void BM_PlaySong(benchmark::State& state) {
-    PlayerSession session;
+    Session session(five_minute_library());
     TonnelixApp& app = *session.app;
     QWidget* viewport = app.library_listbox->viewport();
     QPoint row = app.library_listbox->visualRect(app.library_model->index(0)).center();
@@ -121,7 +102,7 @@ BENCHMARK(BM_PlaySong)->Unit(benchmark::kMillisecond);
 // track playing with the player screen shown, as a share of one core; argument 0 shows the screen
 // with nothing playing, the floor.
 void BM_PlayingCpu(benchmark::State& state) {
-    PlayerSession session;
+    Session session(five_minute_library());
     TonnelixApp& app = *session.app;
     for (auto _ : state) {
         if (state.range(0)) {
