@@ -1,5 +1,7 @@
 #include "app/logo.h"
 
+#include <dlfcn.h>
+
 #include <QImageReader>
 #include <algorithm>
 #include <memory>
@@ -14,8 +16,31 @@ namespace tonnelix {
 
 namespace {
 
+// libswscale is opened on the first resize only: linking it (with libavutil) costs every start
+// about 8 ms, and the shipped logo is already 500 x 400, so most starts never resize.
+struct Swscale {
+    decltype(&sws_getContext) get_context = nullptr;
+    decltype(&sws_scale) scale = nullptr;
+    decltype(&sws_freeContext) free_context = nullptr;
+};
+
+const Swscale& swscale() {
+    static const Swscale loaded = [] {
+        Swscale s;
+        void* library = dlopen("libswscale.so." SWSCALE_SONAME_VERSION, RTLD_NOW | RTLD_LOCAL);
+        if (!library) return s;  // left open for the process's life, as a linked library is
+        s.get_context = reinterpret_cast<decltype(s.get_context)>(dlsym(library, "sws_getContext"));
+        s.scale = reinterpret_cast<decltype(s.scale)>(dlsym(library, "sws_scale"));
+        s.free_context =
+            reinterpret_cast<decltype(s.free_context)>(dlsym(library, "sws_freeContext"));
+        if (!s.get_context || !s.scale || !s.free_context) s = Swscale{};
+        return s;
+    }();
+    return loaded;
+}
+
 struct SwsFree {
-    void operator()(SwsContext* ctx) const { sws_freeContext(ctx); }
+    void operator()(SwsContext* ctx) const { swscale().free_context(ctx); }
 };
 
 }  // namespace
@@ -30,14 +55,17 @@ struct Planes {
 
 QImage resize_lanczos(const QImage& image, QSize size) {
     if (image.isNull() || size.isEmpty()) throw std::runtime_error("image vide");
+    // At scale 1 the Lanczos kernel is 1 at the sample and 0 at every other: the image itself.
+    if (image.size() == size) return image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     // Premultiplied, so transparent edges do not bleed dark fringes into the result.
     QImage source = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     QImage target(size, QImage::Format_RGBA8888_Premultiplied);
     if (source.isNull() || target.isNull()) throw std::runtime_error("mémoire insuffisante");
 
-    std::unique_ptr<SwsContext, SwsFree> ctx(
-        sws_getContext(source.width(), source.height(), AV_PIX_FMT_GBRAP, size.width(),
-                       size.height(), AV_PIX_FMT_GBRAP, SWS_LANCZOS, nullptr, nullptr, nullptr));
+    if (!swscale().get_context) throw std::runtime_error("libswscale introuvable");
+    std::unique_ptr<SwsContext, SwsFree> ctx(swscale().get_context(
+        source.width(), source.height(), AV_PIX_FMT_GBRAP, size.width(), size.height(),
+        AV_PIX_FMT_GBRAP, SWS_LANCZOS, nullptr, nullptr, nullptr));
     if (!ctx) throw std::runtime_error("redimensionnement impossible");
 
     constexpr int kChannelOfPlane[4] = {1, 2, 0, 3};  // G, B, R, A from R, G, B, A bytes
@@ -60,7 +88,8 @@ QImage resize_lanczos(const QImage& image, QSize size) {
         src_strides[p] = in.width;
         dst_strides[p] = out.width;
     }
-    int rows = sws_scale(ctx.get(), src_planes, src_strides, 0, in.height, dst_planes, dst_strides);
+    int rows =
+        swscale().scale(ctx.get(), src_planes, src_strides, 0, in.height, dst_planes, dst_strides);
     if (rows != out.height) throw std::runtime_error("redimensionnement impossible");
     for (int y = 0; y < out.height; ++y) {
         uint8_t* row = target.scanLine(y);
