@@ -8,7 +8,11 @@ wm_delete=$2
 
 work=$(mktemp -d)
 trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$work/err" ] && { echo "--- its standard error:" >&2; head -50 "$work/err" >&2; }
+    exit 1
+}
 
 source "$(dirname "$0")/../scripts/xvfb.sh"
 start_xvfb
