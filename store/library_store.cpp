@@ -1,5 +1,7 @@
 #include "store/library_store.h"
 
+#include <algorithm>
+
 namespace tonnelix {
 
 namespace {
@@ -82,10 +84,47 @@ std::optional<RowId> first_id(Statement& stmt, Key key) {
 
 }  // namespace
 
+namespace {
+
+// The columns the catalogue reads and writes, table by table; others may be there too.
+struct NeededColumns {
+    const char* table;
+    std::vector<std::string> columns;
+};
+const NeededColumns kNeeded[] = {
+    {"songs", {"id", "title", "file_path"}},
+    {"playlists", {"id", "name"}},
+    {"playlist_songs", {"playlist_id", "song_id"}},
+};
+
+// Refuses, before anything is written, a file the catalogue cannot work with: not a database (the
+// first read fails), read-only, or an existing table without a column the statements use.
+void check_usable(Connection& conn) {
+    Statement columns(conn, "SELECT name FROM pragma_table_info(?1)");
+    for (const NeededColumns& needed : kNeeded) {
+        StatementRun run(columns);
+        run->bind(1, std::string_view(needed.table));
+        std::vector<std::string> present;
+        while (run->step()) present.push_back(run->column_text(0));
+        if (present.empty()) continue;  // created below
+        for (const std::string& column : needed.columns) {
+            if (std::find(present.begin(), present.end(), column) == present.end()) {
+                throw DatabaseError(std::string("la table ") + needed.table +
+                                    " n'a pas de colonne " + column);
+            }
+        }
+    }
+    if (sqlite3_db_readonly(conn.handle(), "main") == 1) {
+        throw DatabaseError("le fichier est en lecture seule");
+    }
+}
+
+}  // namespace
+
 LibraryStore::LibraryStore(const std::string& path) : conn_(path) {
+    check_usable(conn_);
     // WAL keeps each per-change commit durable (synchronous=FULL) at a quarter of the cost of
-    // the rollback journal; on a file that is not a database this is the first read, and it
-    // fails before anything is written.
+    // the rollback journal.
     conn_.execute("PRAGMA journal_mode=WAL");
     conn_.execute("PRAGMA synchronous=FULL");
     {

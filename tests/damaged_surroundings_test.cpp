@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QProcess>
+#include <filesystem>
+#include <fstream>
+
+#include "library/title_list_model.h"
+#include "playback/duration_probe.h"
+#include "support/app_fixture.h"
+#include "support/list_rows.h"
+#include "support/typing.h"
+
+namespace tonnelix {
+namespace {
+
+using namespace testing;
+
+QByteArray digest(const std::string& file) {
+    QFile f(QString::fromStdString(file));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void run_sql(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+struct ProgramRun {
+    int status;
+    QString out;
+    QString err;
+};
+
+// The real program in `dir`, as the unprivileged user "nobody" when the test runs as root (root
+// writes through any permission), stopped as soon as its window is built.
+ProgramRun start_program(const std::string& dir) {
+    QProcess program;
+    program.setWorkingDirectory(QString::fromStdString(dir));
+    QStringList args;
+    QString command = TONNELIX_BINARY;
+    if (geteuid() == 0) {
+        args = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", command};
+        command = "setpriv";
+    }
+    program.start(command, args);
+    if (!program.waitForFinished(3000)) {  // still running: it started
+        program.terminate();
+        program.waitForFinished();
+        return {0, QString::fromUtf8(program.readAllStandardOutput()),
+                QString::fromUtf8(program.readAllStandardError())};
+    }
+    return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
+            QString::fromUtf8(program.readAllStandardError())};
+}
+
+class DamagedSurroundingsTest : public WorkdirTest {
+  protected:
+    std::string library() { return path("tonnelix.db"); }
+    void make_library() {
+        run_sql(library(),
+                "CREATE TABLE songs (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT UNIQUE, "
+                "file_path TEXT);"
+                "INSERT INTO songs (title, file_path) VALUES ('Gardée', '/m/Gardée.mp3');");
+    }
+    void open_for_nobody(mode_t dir_mode) { ::chmod(path("").c_str(), dir_mode); }
+};
+
+TEST_F(DamagedSurroundingsTest, AReadOnlyLibraryIsRefusedClearlyAndKept) {
+    if (geteuid() != 0 && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP();
+    make_library();
+    ::chmod(library().c_str(), 0444);
+    open_for_nobody(0777);
+    QByteArray before = digest(library());
+    ProgramRun run = start_program(path(""));
+    EXPECT_NE(run.status, 0) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("lecture seule")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << "a window was built: " << run.out.toStdString();
+    EXPECT_EQ(digest(library()), before);
+}
+
+TEST_F(DamagedSurroundingsTest, AReadOnlyWorkingDirectoryIsRefusedClearlyAndKeepsTheLibrary) {
+    make_library();
+    ::chmod(library().c_str(), 0666);
+    open_for_nobody(0755);  // nobody may read and write the file, not create one beside it
+    QByteArray before = digest(library());
+    ProgramRun run = start_program(path(""));
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(run.err.contains("tonnelix.db")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(digest(library()), before);
+
+    std::filesystem::remove(library());  // and with no library at all
+    run = start_program(path(""));
+    EXPECT_NE(run.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(library()));
+}
+
+struct TableCase {
+    const char* name;
+    const char* schema;
+    bool usable;
+};
+
+class ExistingTablesTest : public DamagedSurroundingsTest,
+                           public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(ExistingTablesTest, AreRefusedBeforeAnyWriteOrUsedAsTheyAre) {
+    run_sql(library(), GetParam().schema);
+    QByteArray before = digest(library());
+    if (!GetParam().usable) {
+        try {
+            LibraryStore store(library());
+            ADD_FAILURE() << "opened";
+        } catch (const DatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find("colonne"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(digest(library()), before);  // nothing written, not even the journal mode
+        return;
+    }
+    LibraryStore store(library());
+    store.add_song("Nouvelle", "/m/Nouvelle.mp3");
+    store.add_playlist("P");
+    RowId p = *store.playlist_id_of_name("P");
+    store.add_song_to_playlist(p, *store.song_id_of_title("Nouvelle"));
+    EXPECT_EQ(store.playlist_tracks(p).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExistingTablesTest,
+    ::testing::Values(
+        TableCase{"songs_without_file_path",
+                  "CREATE TABLE songs (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT UNIQUE)",
+                  false},
+        TableCase{"playlists_without_name",
+                  "CREATE TABLE playlists (id INTEGER PRIMARY KEY, label TEXT)", false},
+        TableCase{"memberships_without_song",
+                  "CREATE TABLE playlist_songs (playlist_id INTEGER, track INTEGER)", false},
+        TableCase{"songs_with_more_columns",
+                  "CREATE TABLE songs (id INTEGER PRIMARY KEY AUTOINCREMENT, genre TEXT, "
+                  "title TEXT UNIQUE, file_path TEXT, rating INTEGER DEFAULT 3)",
+                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class StrangeInputTest : public AppTest {};
+
+TEST_F(StrangeInputTest, AWavHeaderClaimingFourGibibytesNeitherCrashesNorLies) {
+    std::ifstream in(fixture("tone_half_second.wav"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    put32(4, 0xFFFFFFF8u);   // RIFF size
+    put32(40, 0xFFFFFFF0u);  // data chunk size
+    std::ofstream("huge.wav", std::ios::binary) << bytes;
+
+    ::testing::internal::CaptureStdout();
+    double seconds = probe_audio_duration("huge.wav");
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_GE(seconds, 0.0);
+    EXPECT_LE(seconds, 0.51);  // what the file holds, not what the header claims
+
+    store->add_song("Énorme", path("huge.wav"));
+    start();
+    app->play_song_by_title("Énorme");
+    // Either it plays what there is, or the box says it cannot: never a stuck screen.
+    if (app->playing) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !app->playing; }, 3000));
+    } else {
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].title, "Erreur");
+    }
+}
+
+TEST_F(StrangeInputTest, TitlesWithNewlinesBidiMarksAndAstralCharactersStayVerbatim) {
+    start();
+    const QStringList titles = {QString::fromUtf8("Deux\nlignes"),
+                                QString::fromUtf8("\u200F\u0645\u0631\u062D\u0628\u0627 \u202Eabc"),
+                                QString::fromUtf8("🎸 Riff 𝄞"),
+                                QString::fromUtf8("tab\tet\rretour")};
+    QStringList paths;
+    for (const QString& t : titles) paths << "/m/" + t + ".flac";
+    dialogs.file_answers.push_back(paths);
+    app->import_songs();
+    EXPECT_TRUE(dialogs.messages.empty());
+    QStringList shown = list_rows(app->library_listbox);
+    QStringList expected = titles;
+    shown.sort();
+    expected.sort();
+    EXPECT_EQ(shown, expected);
+    for (const QString& t : titles) {
+        EXPECT_EQ(store->path_of_title(t.toStdString()), ("/m/" + t + ".flac").toStdString());
+    }
+    type_text(app->search_entry, QString::fromUtf8("🎸"));
+    EXPECT_EQ(list_rows(app->library_listbox), QStringList{QString::fromUtf8("🎸 Riff 𝄞")});
+}
+
+}  // namespace
+}  // namespace tonnelix
