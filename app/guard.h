@@ -21,18 +21,25 @@ void guarded(const char* where, Body&& body) noexcept {
     }
 }
 
+// Calls `body` with the arguments when it takes them, else with none.
+template <typename Body, typename... Args>
+void call_with_what_it_takes(Body& body, Args&&... args) {
+    if constexpr (std::is_invocable_v<Body&, Args...>) {
+        body(std::forward<Args>(args)...);
+    } else {
+        body();
+    }
+}
+
 // Wraps a handler for connecting to a signal: the returned callable runs it through guarded(),
 // passing the signal's arguments when the body takes them.
 template <typename Body>
 auto handler(const char* where, Body body) {
-    return [where, body = std::move(body)](auto&&... args) mutable {
-        guarded(where, [&] {
-            if constexpr (std::is_invocable_v<Body&, decltype(args)...>) {
-                body(std::forward<decltype(args)>(args)...);
-            } else {
-                body();
-            }
-        });
+    // Constrained, so the toolkit's probing of how many arguments it takes fails cleanly.
+    return [ where, body = std::move(body) ](auto&&... args) mutable requires(
+        std::is_invocable_v<Body&, decltype(args)...> || std::is_invocable_v<Body&>) {
+        guarded(where,
+                [&] { call_with_what_it_takes(body, std::forward<decltype(args)>(args)...); });
     };
 }
 

@@ -15,7 +15,6 @@
 #include <stdexcept>
 
 #include "app/diagnostics.h"
-#include "app/tonnelix_app.h"
 
 namespace tonnelix {
 
@@ -162,10 +161,6 @@ double probe_audio_duration(const std::string& file_path) {
         write_diagnostic(prefix, "");
     }
     return 0.0;
-}
-
-double TonnelixApp::get_audio_duration(const QString& file_path) {
-    return probe_audio_duration(file_path.toStdString());
 }
 
 }  // namespace tonnelix

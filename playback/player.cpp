@@ -11,10 +11,15 @@
 #include "app/tonnelix_app.h"
 #include "library/title_list_model.h"
 #include "playback/audio_output.h"
+#include "playback/duration_probe.h"
 #include "playback/format_time.h"
 #include "store/library_store.h"
 
 namespace tonnelix {
+
+double TonnelixApp::get_audio_duration(const QString& file_path) {
+    return probe_audio_duration(file_path.toStdString());
+}
 
 void TonnelixApp::show_player() {
     main_frame->hide();

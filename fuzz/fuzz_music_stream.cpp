@@ -1,0 +1,47 @@
+// Arbitrary bytes loaded into the music stream and played for a moment on the dummy driver; the
+// first byte picks the ending (.wav, .mp3, .flac). Failing to load is fine; crashing is not.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "playback/audio_output.h"
+
+namespace {
+
+tonnelix::AudioOutput* output = nullptr;
+std::string dir;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    dir = "/tmp/tonnelix-fuzz-XXXXXX";
+    if (!mkdtemp(dir.data())) std::abort();
+    output = new tonnelix::AudioOutput;  // for the process's life, as in the program
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    static const char* const endings[] = {".wav", ".mp3", ".flac"};
+    const std::string path = dir + "/input" + endings[data[0] % 3];
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) std::abort();
+    std::fwrite(data + 1, 1, size - 1, file);
+    std::fclose(file);
+    try {
+        output->play_file(path);
+        usleep(2000);  // let the mixer thread decode a little
+        (void)output->position_ms();
+        (void)output->stream_length();
+        output->set_position(0.5);
+    } catch (const std::runtime_error&) {
+        // refused: what the program reports as an unplayable file
+    }
+    output->halt();
+    return 0;
+}

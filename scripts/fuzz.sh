@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, AddressSanitizer and UBSan into build-fuzz/, and runs
+# each for SECONDS (default 60), two at a time, seeded with the test fixtures. Crashes land in
+# build-fuzz/findings/<target>/. Usage: scripts/fuzz.sh [SECONDS]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+"$here/scripts/setup.sh" test
+missing=()
+for p in clang libclang-rt-14-dev; do
+    [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)" = "install ok installed" ] || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+flags="-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -g -O1"
+out=$here/build-fuzz
+CC=clang CXX=clang++ "$here/scripts/build.sh" "$out" RelWithDebInfo \
+    -DTONNELIX_FUZZ=ON -DTONNELIX_TESTS=OFF -DTONNELIX_BENCH=OFF \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+
+fixtures=$here/tests/fixtures
+seed() {  # target -> corpus directory with its seeds
+    local corpus=$out/corpus/$1
+    mkdir -p "$corpus"
+    case $1 in
+        fuzz_probe_wav) cp "$fixtures"/*.wav "$fixtures"/*.WAV "$corpus"/ ;;
+        fuzz_probe_mp3) cp "$fixtures"/*.mp3 "$corpus"/ ;;
+        fuzz_probe_flac) cp "$fixtures"/*.flac "$corpus"/ ;;
+        fuzz_title) printf '/music/01. Intro.mp3' >"$corpus/a"; printf 'C:\\M\\.mp3' >"$corpus/b" ;;
+        fuzz_music_stream)
+            local i=0 f
+            for f in "$fixtures"/tone_half_second.wav "$fixtures"/cbr.mp3 "$fixtures"/flac16.flac; do
+                { printf "\\x$(printf %02x $i)"; cat "$f"; } >"$corpus/seed$i"
+                i=$((i + 1))
+            done ;;
+    esac
+    echo "$corpus"
+}
+
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=offscreen
+run() {
+    local target=$1 corpus findings
+    corpus=$(seed "$target")
+    findings=$out/findings/$target
+    mkdir -p "$findings"
+    "$out/fuzz/$target" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -max_len=262144 -artifact_prefix="$findings/" -print_final_stats=1 \
+        >"$out/$target.log" 2>&1 || true
+    printf '%-20s %s\n' "$target" "$(grep -E '^stat::number_of_executed_units' "$out/$target.log" | awk '{print $2 " executions"}'), $(ls "$findings" | wc -l) findings"
+}
+targets=(fuzz_probe_wav fuzz_probe_mp3 fuzz_probe_flac fuzz_title fuzz_music_stream)
+for ((i = 0; i < ${#targets[@]}; i += 2)); do
+    run "${targets[i]}" &
+    [ $((i + 1)) -lt ${#targets[@]} ] && run "${targets[i + 1]}" &
+    wait
+done
