@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "app/dialogs.h"
@@ -17,6 +18,10 @@ struct ShownMessage {
     QString text;
     bool operator==(const ShownMessage&) const = default;
 };
+
+inline void PrintTo(const ShownMessage& m, std::ostream* out) {
+    *out << m.title.toStdString() << ": " << m.text.toStdString();
+}
 
 struct ShownPrompt {
     QString title;

@@ -1,0 +1,529 @@
+// A long seeded session of random user actions against a small model of what the user did. Give
+// TONNELIX_SEED (a number, or "random") to replay a failure or try another session, and
+// TONNELIX_ACTIONS to change its length.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSlider>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "library/title_list_model.h"
+#include "library/titles.h"
+#include "support/app_fixture.h"
+#include "support/list_rows.h"
+#include "support/typing.h"
+#include "support/windows.h"
+
+namespace tonnelix {
+namespace {
+
+using namespace testing;
+
+struct Song {
+    RowId id;
+    QString title;
+    QString path;
+};
+
+// What the user did, as the database must hold it.
+struct Model {
+    std::vector<Song> songs;
+    std::map<RowId, QString> playlists;
+    std::set<std::pair<RowId, RowId>> members;  // (playlist, song)
+    RowId next_song = 1;
+    RowId next_playlist = 1;
+
+    const Song* song_titled(const QString& title) const {
+        for (const Song& s : songs) {
+            if (s.title == title) return &s;
+        }
+        return nullptr;
+    }
+    const Song* song_at(const QString& path) const {
+        for (const Song& s : songs) {
+            if (s.path == path) return &s;
+        }
+        return nullptr;
+    }
+    std::optional<RowId> playlist_named(const QString& name) const {
+        for (const auto& [id, n] : playlists) {
+            if (n == name) return id;
+        }
+        return std::nullopt;
+    }
+};
+
+// Every row of the three tables, read by a connection of the test's own.
+std::string database_dump(const std::string& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::ostringstream out;
+    for (const char* sql : {"SELECT id, title, file_path FROM songs ORDER BY id",
+                            "SELECT id, name FROM playlists ORDER BY id",
+                            "SELECT playlist_id, song_id FROM playlist_songs ORDER BY 1, 2"}) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                const unsigned char* text = sqlite3_column_text(stmt, c);
+                out << (text ? reinterpret_cast<const char*>(text) : "NULL") << '|';
+            }
+            out << '\n';
+        }
+        sqlite3_finalize(stmt);
+        out << "--\n";
+    }
+    sqlite3_close(db);
+    return out.str();
+}
+
+std::string model_dump(const Model& m) {
+    std::ostringstream out;
+    for (const Song& s : m.songs) {
+        out << s.id << '|' << s.title.toStdString() << '|' << s.path.toStdString() << "|\n";
+    }
+    out << "--\n";
+    for (const auto& [id, name] : m.playlists) out << id << '|' << name.toStdString() << "|\n";
+    out << "--\n";
+    for (const auto& [p, s] : m.members) out << p << '|' << s << "|\n";
+    out << "--\n";
+    return out.str();
+}
+
+class RandomSessionTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        // A fixed seed by default, so every run checks the same session; TONNELIX_SEED=random
+        // draws a new one (printed at the end, and with any failure).
+        const char* seed_text = std::getenv("TONNELIX_SEED");
+        if (!seed_text) {
+            seed = 20261216;
+        } else if (std::string(seed_text) == "random") {
+            seed = std::random_device{}();
+        } else {
+            seed = static_cast<unsigned>(std::stoul(seed_text));
+        }
+        rng.seed(seed);
+        const char* count_text = std::getenv("TONNELIX_ACTIONS");
+        actions = count_text ? std::stoi(count_text) : 20000;
+        for (int i = 0; i < 3; ++i) {  // a few files that really play
+            std::string file = path("Vrai " + std::to_string(i) + ".wav");
+            std::filesystem::copy_file(fixture("tone_half_second.wav"), file);
+            playable << QString::fromStdString(file);
+        }
+        start();
+        root->show();
+    }
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    bool chance(int percent) { return pick(100) < percent; }
+
+    QString random_path() {
+        if (chance(15)) return playable[pick(playable.size())];
+        static const char* names[] = {
+            "Chanson",          "Été",        "rock", "Rock",         "x'); DROP TABLE songs;--",
+            "🎸 riff",           "01. Intro",  ".mp3", "Deux\nlignes", "Live.at.home",
+            "l'ombre \"dite\"", "\u200Fمرحبا"};
+        static const char* endings[] = {".mp3", ".flac", ".wav", ".WAV"};
+        static const char* folders[] = {"/musique/", "C:\\Musique\\", "/a.b/"};
+        QString name = QString::fromUtf8(names[pick(12)]);
+        if (chance(50)) name += QString::number(pick(40));
+        return QString::fromUtf8(folders[pick(3)]) + name + endings[pick(4)];
+    }
+
+    std::optional<QString> random_answer() {
+        switch (pick(8)) {
+            case 0:
+                return std::nullopt;
+            case 1:
+                return QString();
+            case 2:
+                if (!model.playlists.empty()) {
+                    auto it = model.playlists.begin();
+                    std::advance(it, pick(int(model.playlists.size())));
+                    return it->second;
+                }
+                return QString("P");
+            case 3:
+                return QString("nom 'quoté' \"deux\"");
+            case 4:
+                return QString::fromUtf8("Été à Noël");
+            case 5:
+                return QString(10000, QLatin1Char('x'));
+            case 6:
+                return QString("   ");
+            default:
+                return QString("P%1").arg(pick(30));
+        }
+    }
+
+    void expect_message(MessageKind kind, const QString& text) {
+        expected.push_back({kind, kind == MessageKind::error ? "Erreur" : "Succès", text});
+    }
+
+    // The windows of a kind, with what each was opened on.
+    struct PlaylistsWindow {
+        QPointer<QWidget> window;
+        std::vector<PlaylistRow> snapshot;
+    };
+    struct PlaylistWindow {
+        QPointer<QWidget> window;
+        RowId playlist;
+        std::vector<TrackRow> tracks;
+    };
+
+    // Records the windows an action opened, with the snapshots they read (nothing changes
+    // between their opening and the action's end).
+    void note_new_windows(std::optional<RowId> playlist_opened) {
+        for (QWidget* w : windows_titled(root, "Mes Playlists")) {
+            bool known = false;
+            for (auto& k : playlists_windows) known = known || k.window == w;
+            if (!known) playlists_windows.push_back({w, store->all_playlists()});
+        }
+        for (QWidget* w : windows_titled(root, "Playlist")) {
+            bool known = false;
+            for (auto& k : playlist_windows) known = known || k.window == w;
+            if (!known && playlist_opened) {
+                playlist_windows.push_back(
+                    {w, *playlist_opened, store->playlist_tracks(*playlist_opened)});
+            }
+        }
+        std::erase_if(playlists_windows, [](auto& k) { return k.window.isNull(); });
+        std::erase_if(playlist_windows, [](auto& k) { return k.window.isNull(); });
+    }
+
+    void do_import() {
+        QStringList paths;
+        for (int i = pick(4) + 1; i > 0; --i) paths << random_path();
+        dialogs.file_answers.push_back(chance(10) ? QStringList() : paths);
+        bool cancelled = dialogs.file_answers.back().isEmpty();
+        app->import_button->click();
+        if (cancelled) return;
+        for (const QString& p : paths) {
+            QString title = title_from_path(p);
+            if (model.song_titled(title)) {
+                expect_message(MessageKind::error, "Cette chanson est déjà dans la bibliothèque.");
+            } else {
+                model.songs.push_back({model.next_song++, title, p});
+            }
+        }
+    }
+
+    void do_search() {
+        if (chance(30)) app->search_entry->clear();
+        if (chance(70)) {
+            type_text(app->search_entry, QString::fromUtf8(chance(50) ? "é" : "o"));
+        } else {
+            QTest::keyClick(app->search_entry, chance(50) ? Qt::Key_Backspace : Qt::Key_Shift);
+        }
+        QStringList expected_rows;
+        QString query = lower_case(app->search_entry->text());
+        for (const std::string& t : store->all_titles()) {
+            QString title = QString::fromStdString(t);
+            if (lower_case(title).contains(query)) expected_rows << title;
+        }
+        ASSERT_EQ(list_rows(app->library_listbox), expected_rows);
+    }
+
+    int random_library_row() {
+        int rows = app->library_model->rowCount();
+        return rows == 0 ? -1 : pick(rows);
+    }
+
+    void do_library_menu() {
+        int row = random_library_row();
+        if (row < 0) return;
+        QString title = app->library_model->title(row);
+        right_press(app->library_listbox, row_y(app->library_listbox, row));
+        QMenu* menu = shown_menu(root);
+        ASSERT_NE(menu, nullptr);
+        switch (pick(3)) {
+            case 0:
+                choose(menu, "Lire la musique");
+                expect_playback(title);
+                break;
+            case 1:
+                choose(menu, "Supprimer de la bibliothèque");
+                std::erase_if(model.songs, [&](const Song& s) { return s.title == title; });
+                expect_message(MessageKind::information, "Chanson supprimée de la bibliothèque.");
+                break;
+            default:
+                choose(menu, "Ajouter à une playlist");
+                choosers.push_back({windows_titled(root, "Choisir une Playlist").back(),
+                                    model.song_titled(title)->id});
+        }
+    }
+
+    void expect_playback(const QString& title) {
+        if (const Song* song = model.song_titled(title)) expect_playback_of(song->path);
+    }
+    void expect_playback_of(const QString& file) {
+        last_played = file;
+        if (!playable.contains(file)) {
+            expect_message(MessageKind::error, "Impossible de lire le fichier : " + file);
+        }
+    }
+
+    void do_choose() {
+        std::erase_if(choosers, [](auto& c) { return c.first.isNull(); });
+        if (choosers.empty()) return;
+        auto& [chooser, song_id] = choosers[pick(int(choosers.size()))];
+        QListWidget* names = list_in(chooser);
+        if (names->count() == 0 || chance(10)) {
+            names->setCurrentItem(nullptr);
+            chooser->findChild<QPushButton*>()->click();
+            return;  // nothing chosen: nothing happens
+        }
+        names->setCurrentRow(pick(names->count()));
+        QString name = names->currentItem()->text();
+        chooser->findChild<QPushButton*>()->click();
+        bool song_there = false;
+        for (const Song& s : model.songs) song_there = song_there || s.id == song_id;
+        if (!song_there) {
+            expect_message(MessageKind::error, "Cette chanson n'est plus dans la bibliothèque.");
+        } else if (auto pid = model.playlist_named(name)) {
+            model.members.insert({*pid, song_id});
+            expect_message(MessageKind::information, "Chanson ajoutée à la playlist.");
+        } else {
+            expect_message(MessageKind::error, "Cette playlist n'existe plus.");
+        }
+    }
+
+    void do_create() {
+        std::optional<QString> name = random_answer();
+        dialogs.text_answers.push_back(name);
+        if (!playlists_windows.empty() && chance(50)) {
+            for (QPushButton* b : playlists_windows[pick(int(playlists_windows.size()))]
+                                      .window->findChildren<QPushButton*>()) {
+                if (b->text() == "Créer une Playlist") b->click();
+            }
+        } else {
+            app->create_playlist_button->click();
+        }
+        if (!name || name->isEmpty()) return;
+        if (model.playlist_named(*name)) {
+            expect_message(MessageKind::error, "Cette playlist existe déjà.");
+        } else {
+            model.playlists[model.next_playlist++] = *name;
+        }
+    }
+
+    void do_playlists_window() {
+        if (playlists_windows.empty() || chance(20)) {
+            app->load_playlist_button->click();
+            return;
+        }
+        PlaylistsWindow& w = playlists_windows[pick(int(playlists_windows.size()))];
+        QListWidget* list = list_in(w.window);
+        if (list->count() == 0) return;
+        int row = pick(list->count());
+        QString name = list->item(row)->text();
+        RowId id = 0;
+        for (const PlaylistRow& r : w.snapshot) {
+            if (QString::fromStdString(r.name) == name) {
+                id = r.id;
+                break;
+            }
+        }
+        int choice = pick(4);
+        if (choice == 0) {  // open it
+            list->setCurrentRow(row);
+            QPoint at(5, row_y(list, row));
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            opened_playlist = id;
+            return;
+        }
+        right_press(list, row_y(list, row));
+        QMenu* menu = shown_menu(root);
+        ASSERT_NE(menu, nullptr);
+        if (choice == 1) {
+            choose(menu, "Supprimer la playlist");
+            model.playlists.erase(id);
+            std::erase_if(model.members, [&](auto& m) { return m.first == id; });
+            expect_message(MessageKind::information,
+                           QString("La playlist '%1' a été supprimée.").arg(name));
+            return;
+        }
+        std::optional<QString> new_name = random_answer();
+        dialogs.text_answers.push_back(new_name);
+        choose(menu, "Renommer la playlist");
+        if (!new_name || new_name->isEmpty()) return;
+        auto holder = model.playlist_named(*new_name);
+        if (!model.playlists.count(id)) {  // no row to rename, so no conflict either
+            expect_message(MessageKind::error, "Cette playlist n'existe plus.");
+        } else if (holder && *holder != id) {
+            expect_message(MessageKind::error, "Ce nom de playlist existe déjà.");
+        } else {
+            model.playlists[id] = *new_name;
+            expect_message(MessageKind::information,
+                           QString("La playlist a été renommée en '%1'.").arg(*new_name));
+        }
+    }
+
+    void do_playlist_window() {
+        if (playlist_windows.empty()) return;
+        PlaylistWindow& w = playlist_windows[pick(int(playlist_windows.size()))];
+        QListWidget* list = list_in(w.window);
+        if (list->count() == 0) return;
+        int row = pick(list->count());
+        const TrackRow* track = nullptr;
+        for (const TrackRow& t : w.tracks) {
+            if (QString::fromStdString(t.title) == list->item(row)->text()) {
+                track = &t;
+                break;
+            }
+        }
+        ASSERT_NE(track, nullptr);
+        if (chance(50)) {
+            list->setCurrentRow(row);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, row_y(list, row)));
+            expect_playback_of(QString::fromStdString(track->file_path));
+            return;
+        }
+        right_press(list, row_y(list, row));
+        QMenu* menu = shown_menu(root);
+        ASSERT_NE(menu, nullptr);
+        const Song* song = model.song_at(QString::fromStdString(track->file_path));
+        choose(menu, "Supprimer de la playlist");
+        if (!song) {
+            ++expected_reports;  // no song has that file any more: the handler stops, reported
+            return;
+        }
+        model.members.erase({w.playlist, song->id});
+        expect_message(MessageKind::information, "Chanson supprimée de la playlist.");
+        opened_playlist = w.playlist;
+    }
+
+    void do_player() {
+        switch (pick(5)) {
+            case 0: {
+                bool replays = !app->playing && last_played;  // "Play" starts the track again
+                app->play_button->click();
+                if (replays) expect_playback_of(*last_played);
+                break;
+            }
+            case 1:
+                // With no track the stream refuses the seek and the handler reports it, as
+                // designed.
+                if (app->playing && audio->is_active()) {
+                    app->progress_scale->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                }
+                break;
+            case 2:
+                app->back_button->click();
+                break;
+            case 3:
+                app->go_to_player_button->click();
+                break;
+            default: {
+                int row = random_library_row();
+                if (row < 0) return;
+                QString title = app->library_model->title(row);
+                app->library_listbox->setCurrentIndex(app->library_model->index(row));
+                QTest::mouseDClick(app->library_listbox->viewport(), Qt::LeftButton, {},
+                                   QPoint(5, row_y(app->library_listbox, row)));
+                expect_playback(title);
+            }
+        }
+    }
+
+    void do_close_a_window() {
+        std::vector<QWidget*> open;
+        for (const char* t : {"Mes Playlists", "Playlist", "Choisir une Playlist"}) {
+            for (QWidget* w : windows_titled(root, t)) open.push_back(w);
+        }
+        if (open.empty()) return;
+        open[pick(int(open.size()))]->close();
+        settle();
+    }
+
+    unsigned seed = 0;
+    int actions = 0;
+    std::mt19937 rng;
+    QStringList playable;
+    Model model;
+    std::vector<ShownMessage> expected;
+    int expected_reports = 0;
+    std::optional<RowId> opened_playlist;
+    std::optional<QString> last_played;
+    std::vector<PlaylistsWindow> playlists_windows;
+    std::vector<PlaylistWindow> playlist_windows;
+    std::vector<std::pair<QPointer<QWidget>, RowId>> choosers;
+};
+
+TEST_F(RandomSessionTest, TheDatabaseAlwaysHoldsWhatTheUserDid) {
+    static const char* names[] = {"import",    "search",   "library menu", "chooser", "create",
+                                  "playlists", "playlist", "player",       "close"};
+    std::deque<std::string> recent;
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < actions; ++i) {
+        int kind = pick(9);
+        recent.push_back(std::to_string(i) + " " + names[kind]);
+        if (recent.size() > 12) recent.pop_front();
+        std::size_t messages_before = dialogs.messages.size();
+        expected.clear();
+        opened_playlist.reset();
+        switch (kind) {
+            case 0:
+                do_import();
+                break;
+            case 1:
+                do_search();
+                break;
+            case 2:
+                do_library_menu();
+                break;
+            case 3:
+                do_choose();
+                break;
+            case 4:
+                do_create();
+                break;
+            case 5:
+                do_playlists_window();
+                break;
+            case 6:
+                do_playlist_window();
+                break;
+            case 7:
+                do_player();
+                break;
+            default:
+                do_close_a_window();
+        }
+        note_new_windows(opened_playlist);
+        std::string trail;
+        for (const std::string& r : recent) trail += r + "; ";
+        std::vector<ShownMessage> shown(dialogs.messages.begin() + long(messages_before),
+                                        dialogs.messages.end());
+        ASSERT_FALSE(HasFatalFailure()) << "seed " << seed << ", last actions: " << trail;
+        ASSERT_EQ(shown, expected) << "seed " << seed << ", last actions: " << trail;
+        ASSERT_EQ(database_dump(path("tonnelix.db")), model_dump(model))
+            << "seed " << seed << ", last actions: " << trail;
+        if (i % 50 == 0) QTest::qWait(1);  // let the timers and the mixer run now and then
+    }
+    std::string err = ::testing::internal::GetCapturedStderr();
+    int reports = 0;
+    for (std::size_t at = err.find("Exception in Tonnelix callback"); at != std::string::npos;
+         at = err.find("Exception in Tonnelix callback", at + 1)) {
+        ++reports;
+        EXPECT_EQ(err.compare(at, 56, "Exception in Tonnelix callback remove_song_from_playlist"),
+                  0)
+            << "seed " << seed << ": " << err.substr(at, 200);
+    }
+    EXPECT_EQ(reports, expected_reports) << "seed " << seed;
+    std::cout << "seed " << seed << ": " << actions << " actions, " << model.songs.size()
+              << " songs, " << model.playlists.size() << " playlists\n";
+}
+
+}  // namespace
+}  // namespace tonnelix
