@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, AddressSanitizer and UBSan into build-fuzz/, and runs
 # each for SECONDS (default 60), two at a time, seeded with the test fixtures. Crashes land in
-# build-fuzz/findings/<target>/. Usage: scripts/fuzz.sh [SECONDS]
+# build-fuzz/findings/<target>/. Only our code is instrumented for coverage, so the inputs are kept
+# whole and mutated at full length (-len_control=0 -reduce_inputs=0): the decoders see real files.
+# Usage: scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -49,7 +51,8 @@ run() {
     findings=$out/findings/$target
     mkdir -p "$findings"
     "$out/fuzz/$target" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-        -max_len=262144 -artifact_prefix="$findings/" -print_final_stats=1 \
+        -max_len=262144 -len_control=0 -reduce_inputs=0 -artifact_prefix="$findings/" \
+        -print_final_stats=1 \
         >"$out/$target.log" 2>&1 || true
     printf '%-20s %s\n' "$target" "$(grep -E '^stat::number_of_executed_units' "$out/$target.log" | awk '{print $2 " executions"}'), $(ls "$findings" | wc -l) findings"
 }
