@@ -63,8 +63,23 @@ ProgramRun start_program(const std::string& dir) {
             QString::fromUtf8(program.readAllStandardError())};
 }
 
+// True when the program can be run as "nobody" here (a checkout inside a private folder cannot).
+bool nobody_can_run_the_program() {
+    if (geteuid() != 0) return true;  // not root: run as ourselves, permissions apply already
+    QProcess probe;
+    probe.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--", "test", "-x",
+                            TONNELIX_BINARY});
+    return probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit &&
+           probe.exitCode() == 0;
+}
+
 class DamagedSurroundingsTest : public WorkdirTest {
   protected:
+    void SetUp() override {
+        WorkdirTest::SetUp();
+        runs_as_nobody = nobody_can_run_the_program();
+    }
+    bool runs_as_nobody = false;
     std::string library() { return path("tonnelix.db"); }
     void make_library() {
         run_sql(library(),
@@ -76,7 +91,7 @@ class DamagedSurroundingsTest : public WorkdirTest {
 };
 
 TEST_F(DamagedSurroundingsTest, AReadOnlyLibraryIsRefusedClearlyAndKept) {
-    if (geteuid() != 0 && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP();
+    if (!runs_as_nobody) GTEST_SKIP() << "the build folder is not reachable for user nobody";
     make_library();
     ::chmod(library().c_str(), 0444);
     open_for_nobody(0777);
@@ -89,6 +104,7 @@ TEST_F(DamagedSurroundingsTest, AReadOnlyLibraryIsRefusedClearlyAndKept) {
 }
 
 TEST_F(DamagedSurroundingsTest, AReadOnlyWorkingDirectoryIsRefusedClearlyAndKeepsTheLibrary) {
+    if (!runs_as_nobody) GTEST_SKIP() << "the build folder is not reachable for user nobody";
     make_library();
     ::chmod(library().c_str(), 0666);
     open_for_nobody(0755);  // nobody may read and write the file, not create one beside it
