@@ -208,11 +208,7 @@ TEST_F(StrangeInputTest, TitlesWithNewlinesBidiMarksAndAstralCharactersStayVerba
     dialogs.file_answers.push_back(paths);
     app->import_songs();
     EXPECT_TRUE(dialogs.messages.empty());
-    QStringList shown = list_rows(app->library_listbox);
-    QStringList expected = titles;
-    shown.sort();
-    expected.sort();
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(sorted(list_rows(app->library_listbox)), sorted(titles));
     for (const QString& t : titles) {
         EXPECT_EQ(store->path_of_title(t.toStdString()), ("/m/" + t + ".flac").toStdString());
     }

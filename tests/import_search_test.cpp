@@ -15,6 +15,7 @@ namespace {
 
 using testing::AppTest;
 using testing::list_rows;
+using testing::sorted;
 using testing::ShownMessage;
 using testing::type_text;
 
@@ -124,11 +125,7 @@ TEST_F(ImportTest, TitlesWithQuotesAndSqlAreStoredAndShownVerbatim) {
     for (const QString& t : titles) paths << "/m/" + t + ".mp3";
     import(paths);
     EXPECT_TRUE(dialogs.messages.empty());
-    QStringList shown = list_rows(app->library_listbox);
-    QStringList expected = titles;
-    shown.sort();
-    expected.sort();
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(sorted(list_rows(app->library_listbox)), sorted(titles));
     EXPECT_EQ(store->path_of_title("x'); DROP TABLE songs;--"), "/m/x'); DROP TABLE songs;--.mp3");
 }
 

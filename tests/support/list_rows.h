@@ -14,4 +14,10 @@ inline QStringList list_rows(QAbstractItemView* view) {
     return rows;
 }
 
+// The same texts in sorted order, to compare lists whose order is the engine's own.
+inline QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
 }  // namespace tonnelix::testing
