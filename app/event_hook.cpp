@@ -11,6 +11,17 @@ void EventHook::attach(QObject* target, QEvent::Type type, const char* name, Han
     target->installEventFilter(new EventHook(target, type, name, std::move(handler)));
 }
 
+void EventHook::on_mouse(QObject* target, QEvent::Type type, Qt::MouseButton button,
+                         const char* name, std::function<void(QMouseEvent*)> handler,
+                         bool consume) {
+    attach(target, type, name, [button, consume, handler = std::move(handler)](QEvent* event) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != button) return false;
+        handler(mouse);
+        return consume;
+    });
+}
+
 bool EventHook::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != type_) return QObject::eventFilter(watched, event);
     bool consumed = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QObject>
 #include <functional>
 
@@ -14,6 +15,12 @@ class EventHook final : public QObject {
 
     // Hooks `handler` to events of `type` on `target`; the hook lives as long as the target.
     static void attach(QObject* target, QEvent::Type type, const char* name, Handler handler);
+
+    // Hooks `handler` to mouse events of `type` with `button` only; `consume` keeps those events
+    // from the widget (a right press that must not move the selection).
+    static void on_mouse(QObject* target, QEvent::Type type, Qt::MouseButton button,
+                         const char* name, std::function<void(QMouseEvent*)> handler,
+                         bool consume = false);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

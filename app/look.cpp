@@ -1,5 +1,6 @@
 #include "app/look.h"
 
+#include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QFontMetrics>
 #include <QPalette>
@@ -25,6 +26,16 @@ QPushButton* push_button(const QString& text, int points, int chars, int lines, 
     // A little room around the text box for the border, as a toolkit button has.
     button->setFixedSize(text_box(button->font(), chars, lines) + QSize(8, 6));
     return button;
+}
+
+void size_list(QAbstractScrollArea* list, int chars, int lines) {
+    const int frame = 2 * list->frameWidth();
+    const QSize box = text_box(list->font(), chars, std::max(lines, 1)) + QSize(frame, frame);
+    if (lines > 0) {
+        list->setFixedSize(box);
+    } else {
+        list->setFixedWidth(box.width());
+    }
 }
 
 void paint_dark_background(QWidget* widget) {

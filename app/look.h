@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 
+class QAbstractScrollArea;
 class QBoxLayout;
 class QPushButton;
 class QWidget;
@@ -24,6 +25,10 @@ QSize text_box(const QFont& font, int chars, int lines);
 
 // A push button in "Arial" `points`, sized to `chars` average characters by `lines` text lines.
 QPushButton* push_button(const QString& text, int points, int chars, int lines, QWidget* parent);
+
+// Fixes a list's width to `chars` average characters of its font, and its height to `lines` text
+// lines unless `lines` is 0 (the toolkit's default height), its frame included.
+void size_list(QAbstractScrollArea* list, int chars, int lines = 0);
 
 // Paints `widget`'s own background in the dark window colour.
 void paint_dark_background(QWidget* widget);

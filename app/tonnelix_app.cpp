@@ -84,19 +84,12 @@ void TonnelixApp::build_library_screen() {
     library_listbox->setUniformItemSizes(true);
     library_listbox->setSelectionMode(QAbstractItemView::SingleSelection);
     library_listbox->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    int frame = 2 * library_listbox->frameWidth();
-    library_listbox->setFixedSize(look::text_box(library_listbox->font(), 30, 8) +
-                                  QSize(frame, frame));
+    look::size_list(library_listbox, 30, 8);
     library_model = new TitleListModel(library_listbox);
     library_listbox->setModel(library_model);
     look::place(layout, library_listbox, 5);
-    EventHook::attach(library_listbox->viewport(), QEvent::MouseButtonDblClick, "select_song",
-                      [this](QEvent* event) {
-                          if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-                              select_song();
-                          }
-                          return false;
-                      });
+    EventHook::on_mouse(library_listbox->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton,
+                        "select_song", [this](QMouseEvent*) { select_song(); });
 
     playlist_frame = new QFrame(main_frame);
     auto* grid = new QGridLayout(playlist_frame);

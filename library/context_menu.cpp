@@ -33,13 +33,11 @@ void TonnelixApp::build_right_click_menu() {
                      &QAction::triggered, root,
                      handler("play_song_by_title", [this] { play_song_by_title(menu_title_); }));
 
-    EventHook::attach(library_listbox->viewport(), QEvent::MouseButtonPress,
-                      "show_right_click_menu", [this](QEvent* event) {
-                          auto* mouse = static_cast<QMouseEvent*>(event);
-                          if (mouse->button() != Qt::RightButton) return false;
-                          show_right_click_menu(mouse);
-                          return true;  // the menu decides which row is current
-                      });
+    // Consumed: the menu decides which row is current.
+    EventHook::on_mouse(
+        library_listbox->viewport(), QEvent::MouseButtonPress, Qt::RightButton,
+        "show_right_click_menu", [this](QMouseEvent* event) { show_right_click_menu(event); },
+        /*consume=*/true);
 }
 
 void TonnelixApp::show_right_click_menu(QMouseEvent* event) {
@@ -73,8 +71,7 @@ void TonnelixApp::add_to_playlist() {
     for (const std::string& name : store.all_playlist_names()) {
         listbox->addItem(QString::fromStdString(name));
     }
-    int frame = 2 * listbox->frameWidth();
-    listbox->setFixedWidth(look::text_box(listbox->font(), 40, 1).width() + frame);
+    look::size_list(listbox, 40);
     look::place(layout, listbox, 10);
 
     auto* add_button = new QPushButton(QStringLiteral("Ajouter"), chooser);

@@ -30,9 +30,13 @@ const std::vector<QString>& SongLibrary::titles() {
     return titles_;
 }
 
-const std::vector<QString>& SongLibrary::lowered_titles() {
-    sync();
-    return lowered_;
+std::vector<QString> SongLibrary::titles_matching(const QString& query) {
+    sync();  // once per keystroke: the titles and their lower-cased forms agree
+    const std::vector<int> rows = matching_rows(lowered_, query);
+    std::vector<QString> shown;
+    shown.reserve(rows.size());
+    for (int row : rows) shown.push_back(titles_[std::size_t(row)]);
+    return shown;
 }
 
 void SongLibrary::add_song(const QString& title, const QString& file_path) {

@@ -17,8 +17,8 @@ class SongLibrary {
 
     // Every title, in the order the database returns them.
     const std::vector<QString>& titles();
-    // The same titles lower-cased (lower_case), position for position.
-    const std::vector<QString>& lowered_titles();
+    // The titles whose lower-cased form contains `query` (already lower-cased), in order.
+    std::vector<QString> titles_matching(const QString& query);
 
     // Adds and commits a song; throws UniqueViolation when the title exists, changing nothing.
     void add_song(const QString& title, const QString& file_path);

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
-#include <cmath>
 
 #include "app/dialogs.h"
 #include "app/tonnelix_app.h"
@@ -94,7 +93,7 @@ void TonnelixApp::toggle_play() {
 }
 
 void TonnelixApp::seek_song(int value) {
-    audio.set_position(std::trunc(double(value)));
+    audio.set_position(value);  // already whole seconds
 }
 
 void TonnelixApp::update_progress() {

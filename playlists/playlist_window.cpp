@@ -61,24 +61,19 @@ void TonnelixApp::open_playlist(RowId playlist_id) {
     const TrackSnapshot tracks = store.playlist_tracks(playlist_id);
     auto* listbox = new QListWidget(window);
     for (const TrackRow& track : tracks) listbox->addItem(QString::fromStdString(track.title));
-    int frame = 2 * listbox->frameWidth();
-    listbox->setFixedWidth(look::text_box(listbox->font(), 50, 1).width() + frame);
+    look::size_list(listbox, 50);
     look::place(layout, listbox, 10);
-    EventHook::attach(listbox->viewport(), QEvent::MouseButtonDblClick, "select_playlist_song",
-                      [this, listbox, tracks](QEvent* event) {
-                          if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-                              select_playlist_song(listbox, tracks);
-                          }
-                          return false;
-                      });
-    EventHook::attach(listbox->viewport(), QEvent::MouseButtonPress,
-                      "show_playlist_song_right_click_menu",
-                      [this, listbox, tracks, playlist_id](QEvent* event) {
-                          auto* mouse = static_cast<QMouseEvent*>(event);
-                          if (mouse->button() != Qt::RightButton) return false;
-                          show_playlist_song_right_click_menu(mouse, listbox, tracks, playlist_id);
-                          return true;  // the selection is neither consulted nor changed
-                      });
+    EventHook::on_mouse(
+        listbox->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton, "select_playlist_song",
+        [this, listbox, tracks](QMouseEvent*) { select_playlist_song(listbox, tracks); });
+    // Consumed: the selection is neither consulted nor changed.
+    EventHook::on_mouse(
+        listbox->viewport(), QEvent::MouseButtonPress, Qt::RightButton,
+        "show_playlist_song_right_click_menu",
+        [this, listbox, tracks, playlist_id](QMouseEvent* event) {
+            show_playlist_song_right_click_menu(event, listbox, tracks, playlist_id);
+        },
+        /*consume=*/true);
     window->adjustSize();
     window->show();
 }

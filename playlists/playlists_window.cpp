@@ -57,24 +57,21 @@ void TonnelixApp::view_playlists() {
     const PlaylistSnapshot playlists = store.all_playlists();
     auto* listbox = new QListWidget(window);
     listbox->setFont(look::arial(14));
-    int frame = 2 * listbox->frameWidth();
-    listbox->setFixedSize(look::text_box(listbox->font(), 50, 8) + QSize(frame, frame));
+    look::size_list(listbox, 50, 8);
     for (const PlaylistRow& row : playlists) listbox->addItem(QString::fromStdString(row.name));
     look::place(layout, listbox, 10);
-    EventHook::attach(listbox->viewport(), QEvent::MouseButtonDblClick,
-                      "open_playlist_from_listbox", [this, playlists, listbox](QEvent* event) {
-                          if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-                              open_playlist_from_listbox(playlists, listbox);
-                          }
-                          return false;
-                      });
-    EventHook::attach(listbox->viewport(), QEvent::MouseButtonPress,
-                      "show_playlist_right_click_menu", [this, playlists, listbox](QEvent* event) {
-                          auto* mouse = static_cast<QMouseEvent*>(event);
-                          if (mouse->button() != Qt::RightButton) return false;
-                          show_playlist_right_click_menu(mouse, listbox, playlists);
-                          return true;  // the selection is neither consulted nor changed
-                      });
+    EventHook::on_mouse(listbox->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton,
+                        "open_playlist_from_listbox", [this, playlists, listbox](QMouseEvent*) {
+                            open_playlist_from_listbox(playlists, listbox);
+                        });
+    // Consumed: the selection is neither consulted nor changed.
+    EventHook::on_mouse(
+        listbox->viewport(), QEvent::MouseButtonPress, Qt::RightButton,
+        "show_playlist_right_click_menu",
+        [this, playlists, listbox](QMouseEvent* event) {
+            show_playlist_right_click_menu(event, listbox, playlists);
+        },
+        /*consume=*/true);
 
     auto* create_button = window_button(QStringLiteral("Créer une Playlist"), window);
     QObject::connect(create_button, &QPushButton::clicked, window,
