@@ -1,6 +1,9 @@
 #include "store/library_store.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include "store/catalogue.h"
 
 namespace tonnelix {
 
@@ -18,51 +21,34 @@ const char* const kSchema[] = {
     "UNIQUE (playlist_id, song_id))",
 };
 
+// One value per catalogue entry, in the catalogue's order.
+enum class Entry : std::size_t {
+#define TONNELIX_ENTRY(name, sql, contract) name,
+    TONNELIX_USER_STATEMENTS(TONNELIX_ENTRY) TONNELIX_HOUSEKEEPING_STATEMENTS(TONNELIX_ENTRY)
+#undef TONNELIX_ENTRY
+        count
+};
+
+constexpr const char* kSql[] = {
+#define TONNELIX_SQL(name, sql, contract) sql,
+    TONNELIX_USER_STATEMENTS(TONNELIX_SQL) TONNELIX_HOUSEKEEPING_STATEMENTS(TONNELIX_SQL)
+#undef TONNELIX_SQL
+};
+static_assert(std::size(kSql) == static_cast<std::size_t>(Entry::count));
+
 }  // namespace
 
-// The whole catalogue, one prepared statement each.
+// The whole catalogue, prepared in its order.
 struct LibraryStore::Statements {
-    explicit Statements(Connection& c)
-        : all_titles(c, "SELECT title FROM songs"),
-          path_of_title(c, "SELECT file_path FROM songs WHERE title = ?1"),
-          add_song(c, "INSERT INTO songs (title, file_path) VALUES (?1, ?2)"),
-          remove_song(c, "DELETE FROM songs WHERE title = ?1"),
-          song_id_of_title(c, "SELECT id FROM songs WHERE title = ?1"),
-          song_id_of_path(c, "SELECT id FROM songs WHERE file_path = ?1"),
-          song_exists(c, "SELECT 1 FROM songs WHERE id = ?1"),
-          all_playlists(c, "SELECT id, name FROM playlists"),
-          all_playlist_names(c, "SELECT name FROM playlists"),
-          playlist_id_of_name(c, "SELECT id FROM playlists WHERE name = ?1"),
-          add_playlist(c, "INSERT INTO playlists (name) VALUES (?1)"),
-          rename_playlist(c, "UPDATE playlists SET name = ?1 WHERE id = ?2"),
-          delete_playlist_row(c, "DELETE FROM playlists WHERE id = ?1"),
-          delete_playlist_members(c, "DELETE FROM playlist_songs WHERE playlist_id = ?1"),
-          playlist_tracks(c,
-                          "SELECT songs.title, songs.file_path FROM songs "
-                          "INNER JOIN playlist_songs ON songs.id = playlist_songs.song_id "
-                          "WHERE playlist_songs.playlist_id = ?1"),
-          add_song_to_playlist(
-              c, "INSERT OR IGNORE INTO playlist_songs (playlist_id, song_id) VALUES (?1, ?2)"),
-          remove_song_from_playlist(
-              c, "DELETE FROM playlist_songs WHERE playlist_id = ?1 AND song_id = ?2"),
-          data_version(c, "PRAGMA data_version"),
-          plan_of_all_titles(c, "EXPLAIN QUERY PLAN SELECT title FROM songs") {}
-
-    Statement all_titles, path_of_title, add_song, remove_song, song_id_of_title, song_id_of_path,
-        song_exists, all_playlists, all_playlist_names, playlist_id_of_name, add_playlist,
-        rename_playlist, delete_playlist_row, delete_playlist_members, playlist_tracks,
-        add_song_to_playlist, remove_song_from_playlist, data_version, plan_of_all_titles;
-
-    void finalize_all() {
-        for (Statement* s :
-             {&all_titles, &path_of_title, &add_song, &remove_song, &song_id_of_title,
-              &song_id_of_path, &song_exists, &all_playlists, &all_playlist_names,
-              &playlist_id_of_name, &add_playlist, &rename_playlist, &delete_playlist_row,
-              &delete_playlist_members, &playlist_tracks, &add_song_to_playlist,
-              &remove_song_from_playlist, &data_version, &plan_of_all_titles}) {
-            s->finalize();
-        }
+    explicit Statements(Connection& conn) {
+        all.reserve(std::size(kSql));
+        for (const char* sql : kSql) all.emplace_back(conn, sql);
     }
+    Statement& get(Entry entry) { return all[static_cast<std::size_t>(entry)]; }
+    void finalize_all() {
+        for (Statement& s : all) s.finalize();
+    }
+    std::vector<Statement> all;
 };
 
 namespace {
@@ -100,7 +86,7 @@ const NeededColumns kNeeded[] = {
 // Refuses, before anything is written, a file the catalogue cannot work with: not a database (the
 // first read fails), read-only, or an existing table without a column the statements use.
 void check_usable(Connection& conn) {
-    Statement columns(conn, "SELECT name FROM pragma_table_info(?1)");
+    Statement columns(conn, catalogue::kColumnsOfTable);
     for (const NeededColumns& needed : kNeeded) {
         StatementRun run(columns);
         run->bind(1, std::string_view(needed.table));
@@ -146,64 +132,64 @@ void LibraryStore::close() {
 }
 
 std::vector<std::string> LibraryStore::all_titles() {
-    return read_texts(stmts_->all_titles);
+    return read_texts(stmts_->get(Entry::all_titles));
 }
 
 std::optional<std::string> LibraryStore::path_of_title(std::string_view title) {
-    StatementRun run(stmts_->path_of_title);
+    StatementRun run(stmts_->get(Entry::path_of_title));
     run->bind(1, title);
     if (!run->step()) return std::nullopt;
     return run->column_text(0);
 }
 
 void LibraryStore::add_song(std::string_view title, std::string_view file_path) {
-    StatementRun run(stmts_->add_song);
+    StatementRun run(stmts_->get(Entry::add_song));
     run->bind(1, title);
     run->bind(2, file_path);
     run->run();
 }
 
 void LibraryStore::remove_song(std::string_view title) {
-    StatementRun run(stmts_->remove_song);
+    StatementRun run(stmts_->get(Entry::remove_song));
     run->bind(1, title);
     run->run();
 }
 
 std::optional<RowId> LibraryStore::song_id_of_title(std::string_view title) {
-    return first_id(stmts_->song_id_of_title, title);
+    return first_id(stmts_->get(Entry::song_id_of_title), title);
 }
 
 std::optional<RowId> LibraryStore::song_id_of_path(std::string_view file_path) {
-    return first_id(stmts_->song_id_of_path, file_path);
+    return first_id(stmts_->get(Entry::song_id_of_path), file_path);
 }
 
 bool LibraryStore::song_exists(RowId song_id) {
-    return first_id(stmts_->song_exists, song_id).has_value();
+    return first_id(stmts_->get(Entry::song_exists), song_id).has_value();
 }
 
 std::vector<PlaylistRow> LibraryStore::all_playlists() {
-    StatementRun run(stmts_->all_playlists);
+    StatementRun run(stmts_->get(Entry::all_playlists));
     std::vector<PlaylistRow> out;
     while (run->step()) out.push_back({run->column_int(0), run->column_text(1)});
     return out;
 }
 
 std::vector<std::string> LibraryStore::all_playlist_names() {
-    return read_texts(stmts_->all_playlist_names);
+    return read_texts(stmts_->get(Entry::all_playlist_names));
 }
 
 std::optional<RowId> LibraryStore::playlist_id_of_name(std::string_view name) {
-    return first_id(stmts_->playlist_id_of_name, name);
+    return first_id(stmts_->get(Entry::playlist_id_of_name), name);
 }
 
 void LibraryStore::add_playlist(std::string_view name) {
-    StatementRun run(stmts_->add_playlist);
+    StatementRun run(stmts_->get(Entry::add_playlist));
     run->bind(1, name);
     run->run();
 }
 
 bool LibraryStore::rename_playlist(std::string_view new_name, RowId playlist_id) {
-    StatementRun run(stmts_->rename_playlist);
+    StatementRun run(stmts_->get(Entry::rename_playlist));
     run->bind(1, new_name);
     run->bind(2, playlist_id);
     run->run();
@@ -214,12 +200,12 @@ bool LibraryStore::rename_playlist(std::string_view new_name, RowId playlist_id)
 void LibraryStore::delete_playlist(RowId playlist_id) {
     Transaction tx(conn_);
     {
-        StatementRun run(stmts_->delete_playlist_row);
+        StatementRun run(stmts_->get(Entry::delete_playlist_row));
         run->bind(1, playlist_id);
         run->run();
     }
     {
-        StatementRun run(stmts_->delete_playlist_members);
+        StatementRun run(stmts_->get(Entry::delete_playlist_members));
         run->bind(1, playlist_id);
         run->run();
     }
@@ -227,7 +213,7 @@ void LibraryStore::delete_playlist(RowId playlist_id) {
 }
 
 std::vector<TrackRow> LibraryStore::playlist_tracks(RowId playlist_id) {
-    StatementRun run(stmts_->playlist_tracks);
+    StatementRun run(stmts_->get(Entry::playlist_tracks));
     run->bind(1, playlist_id);
     std::vector<TrackRow> out;
     while (run->step()) out.push_back({run->column_text(0), run->column_text(1)});
@@ -235,21 +221,21 @@ std::vector<TrackRow> LibraryStore::playlist_tracks(RowId playlist_id) {
 }
 
 void LibraryStore::add_song_to_playlist(RowId playlist_id, RowId song_id) {
-    StatementRun run(stmts_->add_song_to_playlist);
+    StatementRun run(stmts_->get(Entry::add_song_to_playlist));
     run->bind(1, playlist_id);
     run->bind(2, song_id);
     run->run();
 }
 
 void LibraryStore::remove_song_from_playlist(RowId playlist_id, RowId song_id) {
-    StatementRun run(stmts_->remove_song_from_playlist);
+    StatementRun run(stmts_->get(Entry::remove_song_from_playlist));
     run->bind(1, playlist_id);
     run->bind(2, song_id);
     run->run();
 }
 
 bool LibraryStore::titles_come_in_title_order() {
-    StatementRun run(stmts_->plan_of_all_titles);
+    StatementRun run(stmts_->get(Entry::plan_of_all_titles));
     bool by_index = false;
     // One plan row: "SCAN songs USING COVERING INDEX sqlite_autoindex_songs_1" when it does.
     while (run->step())
@@ -258,7 +244,7 @@ bool LibraryStore::titles_come_in_title_order() {
 }
 
 bool LibraryStore::changed_elsewhere() {
-    StatementRun run(stmts_->data_version);
+    StatementRun run(stmts_->get(Entry::data_version));
     run->step();
     std::int64_t version = run->column_int(0);
     bool changed = data_version_ != -1 && version != data_version_;
