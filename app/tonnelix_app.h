@@ -17,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QListWidget;
-class QMouseEvent;
 class QMenu;
 class QPushButton;
 class QSlider;
@@ -28,9 +27,8 @@ namespace tonnelix {
 class AudioOutput;
 class Dialogs;
 
-using PlaylistSnapshot = std::vector<PlaylistRow>;
-using TrackSnapshot = std::vector<TrackRow>;
 class TitleListModel;
+struct RowMenuPlace;
 
 // The application: the main window's widgets, all user-interface state and every operation.
 // Members are defined in the folder of the feature they belong to.
@@ -59,9 +57,9 @@ class TonnelixApp {
     // Shows the titles whose lower-cased form contains the search field's lower-cased text.
     void search_songs();
 
-    // Posts the library menu for the row nearest the pointer, which becomes the current row; on an
-    // empty list, a diagnostic line and no menu.
-    void show_right_click_menu(QMouseEvent* event);
+    // Posts the library menu for the place's row, which becomes the current row; on an empty
+    // list, a diagnostic line and no menu.
+    void show_right_click_menu(const RowMenuPlace& place);
     // Opens a playlist chooser for the menu's song.
     void add_to_playlist();
     // Removes the menu's song from the library (its playlist rows stay) and confirms.
@@ -97,28 +95,27 @@ class TonnelixApp {
     void create_playlist();
     // Opens a new "Mes Playlists" window over a snapshot of every playlist.
     void view_playlists();
-    // Posts the menu for the row nearest the pointer; on a list with no rows, a diagnostic line.
-    void show_playlist_right_click_menu(QMouseEvent* event, QListWidget* listbox,
-                                        const PlaylistSnapshot& playlists);
-    // Deletes the snapshot's playlist of that name with its tracks, confirms, opens a new window.
-    void delete_playlist(const QString& playlist_name, const PlaylistSnapshot& playlists);
-    // Asks for a new name and renames the snapshot's playlist of that name, then opens a new
-    // window; a name in use or a playlist deleted since gets an error box instead.
-    void rename_playlist(const QString& playlist_name, const PlaylistSnapshot& playlists);
+    // Posts the playlist menu for the place's row; on a list with no rows, a diagnostic line.
+    void show_playlist_right_click_menu(const RowMenuPlace& place, QListWidget* listbox);
+    // Deletes the playlist with its tracks, confirms by its name, opens a new playlists window.
+    void delete_playlist(RowId playlist_id, const QString& playlist_name);
+    // Asks for a new name and renames the playlist, then opens a new window; a name in use or a
+    // playlist deleted since gets an error box instead.
+    void rename_playlist(RowId playlist_id);
     // Opens the playlist of the list's selected row in a playlist window.
-    void open_playlist_from_listbox(const PlaylistSnapshot& playlists, QListWidget* listbox);
+    void open_playlist_from_listbox(QListWidget* listbox);
     // Records the playlist as the one opened last and opens a new "Playlist" window over a
     // snapshot of its tracks.
     void open_playlist(RowId playlist_id);
     // The record of the playlist opened last; no value before the first.
     void set_active_playlist_id(RowId playlist_id);
     std::optional<RowId> get_active_playlist_id() const;
-    // Plays the list's selected track from the snapshot's path.
-    void select_playlist_song(QListWidget* listbox, const TrackSnapshot& tracks);
-    // Posts the track menu for the row nearest the pointer, acting on the window's own playlist;
-    // on a list with no rows, a diagnostic line and no menu.
-    void show_playlist_song_right_click_menu(QMouseEvent* event, QListWidget* listbox,
-                                             const TrackSnapshot& tracks, RowId playlist_id);
+    // Plays the list's selected track from the path its row carries.
+    void select_playlist_song(QListWidget* listbox);
+    // Posts the track menu for the place's row, acting on the window's own playlist; on a list
+    // with no rows, a diagnostic line and no menu.
+    void show_playlist_song_right_click_menu(const RowMenuPlace& place, QListWidget* listbox,
+                                             RowId playlist_id);
     // Takes the song with this path out of the playlist, confirms, and opens that playlist anew.
     void remove_song_from_playlist(const QString& song_path, RowId playlist_id);
 

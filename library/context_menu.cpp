@@ -1,17 +1,12 @@
-#include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-#include "app/diagnostics.h"
 #include "app/dialogs.h"
-#include "app/event_hook.h"
 #include "app/guard.h"
 #include "app/look.h"
-#include "app/nearest_row.h"
+#include "app/row_menu.h"
 #include "app/tonnelix_app.h"
 #include "library/title_list_model.h"
 #include "store/library_store.h"
@@ -33,24 +28,20 @@ void TonnelixApp::build_right_click_menu() {
                      &QAction::triggered, root,
                      handler("play_song_by_title", [this] { play_song_by_title(menu_title_); }));
 
-    // Consumed: the menu decides which row is current.
-    EventHook::on_mouse(
-        library_listbox->viewport(), QEvent::MouseButtonPress, Qt::RightButton,
-        "show_right_click_menu", [this](QMouseEvent* event) { show_right_click_menu(event); },
-        /*consume=*/true);
+    hook_row_menu(library_listbox, "show_right_click_menu",
+                  [this](const RowMenuPlace& place) { show_right_click_menu(place); });
 }
 
-void TonnelixApp::show_right_click_menu(QMouseEvent* event) {
-    try {
-        int row = nearest_row(library_listbox, event->position().toPoint().y());
-        if (row < 0) throw std::runtime_error("la bibliothèque ne contient aucune chanson");
-        menu_title_ = library_model->title(row);
-        // The row the menu is for becomes the highlighted one, so the user sees what it acts on.
-        library_listbox->setCurrentIndex(library_model->index(row));
-        right_click_menu->popup(event->globalPosition().toPoint());
-    } catch (const std::exception& e) {
-        write_diagnostic("Erreur avec le menu contextuel : ", e.what());
-    }
+void TonnelixApp::show_right_click_menu(const RowMenuPlace& place) {
+    post_row_menu(place,
+                  "Erreur avec le menu contextuel : ", "la bibliothèque ne contient aucune chanson",
+                  [this](int row) {
+                      menu_title_ = library_model->title(row);
+                      // The row the menu is for becomes the highlighted one, so the user sees
+                      // what it acts on.
+                      library_listbox->setCurrentIndex(library_model->index(row));
+                      return right_click_menu;
+                  });
 }
 
 void TonnelixApp::remove_from_library() {

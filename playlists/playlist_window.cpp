@@ -1,36 +1,17 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QVBoxLayout>
 
-#include "app/diagnostics.h"
 #include "app/dialogs.h"
 #include "app/event_hook.h"
 #include "app/guard.h"
 #include "app/look.h"
-#include "app/nearest_row.h"
+#include "app/row_key.h"
+#include "app/row_menu.h"
 #include "app/tonnelix_app.h"
 #include "store/library_store.h"
 
 namespace tonnelix {
-
-namespace {
-
-// The path of the first track whose title is this one.
-std::optional<QString> path_in(const TrackSnapshot& tracks, const QString& title) {
-    const std::string wanted = title.toStdString();
-    for (const TrackRow& track : tracks) {
-        if (track.title == wanted) return QString::fromStdString(track.file_path);
-    }
-    return std::nullopt;
-}
-
-// A failure whose text is empty: the diagnostic line is then the prefix alone.
-struct NoTrack : std::exception {
-    const char* what() const noexcept override { return ""; }
-};
-
-}  // namespace
 
 void TonnelixApp::set_active_playlist_id(RowId playlist_id) {
     active_playlist_id_ = playlist_id;
@@ -40,17 +21,10 @@ std::optional<RowId> TonnelixApp::get_active_playlist_id() const {
     return active_playlist_id_;
 }
 
-void TonnelixApp::open_playlist_from_listbox(const PlaylistSnapshot& playlists,
-                                             QListWidget* listbox) {
+void TonnelixApp::open_playlist_from_listbox(QListWidget* listbox) {
     QList<QListWidgetItem*> selected = listbox->selectedItems();
     if (selected.isEmpty()) return;
-    const std::string name = selected.first()->text().toStdString();
-    for (const PlaylistRow& row : playlists) {
-        if (row.name == name) {
-            open_playlist(row.id);
-            return;
-        }
-    }
+    open_playlist(selected.first()->data(kRowKeyRole).value<qint64>());
 }
 
 void TonnelixApp::open_playlist(RowId playlist_id) {
@@ -58,54 +32,52 @@ void TonnelixApp::open_playlist(RowId playlist_id) {
     QWidget* window = look::new_window(root, QStringLiteral("Playlist"));
     QBoxLayout* layout = look::stacked_layout(window);
 
-    const TrackSnapshot tracks = store.playlist_tracks(playlist_id);
     auto* listbox = new QListWidget(window);
-    for (const TrackRow& track : tracks) listbox->addItem(QString::fromStdString(track.title));
+    // The snapshot lives on the rows: each carries its track's path.
+    for (const TrackRow& track : store.playlist_tracks(playlist_id)) {
+        auto* item = new QListWidgetItem(QString::fromStdString(track.title), listbox);
+        item->setData(kRowKeyRole, QString::fromStdString(track.file_path));
+    }
     look::size_list(listbox, 50);
     look::place(layout, listbox, 10);
-    EventHook::on_mouse(
-        listbox->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton, "select_playlist_song",
-        [this, listbox, tracks](QMouseEvent*) { select_playlist_song(listbox, tracks); });
-    // Consumed: the selection is neither consulted nor changed.
-    EventHook::on_mouse(
-        listbox->viewport(), QEvent::MouseButtonPress, Qt::RightButton,
-        "show_playlist_song_right_click_menu",
-        [this, listbox, tracks, playlist_id](QMouseEvent* event) {
-            show_playlist_song_right_click_menu(event, listbox, tracks, playlist_id);
-        },
-        /*consume=*/true);
+    EventHook::on_mouse(listbox->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton,
+                        "select_playlist_song",
+                        [this, listbox](QMouseEvent*) { select_playlist_song(listbox); });
+    // The selection is neither consulted nor changed.
+    hook_row_menu(listbox, "show_playlist_song_right_click_menu",
+                  [this, listbox, playlist_id](const RowMenuPlace& place) {
+                      show_playlist_song_right_click_menu(place, listbox, playlist_id);
+                  });
     window->adjustSize();
     window->show();
 }
 
-void TonnelixApp::select_playlist_song(QListWidget* listbox, const TrackSnapshot& tracks) {
+void TonnelixApp::select_playlist_song(QListWidget* listbox) {
     QList<QListWidgetItem*> selected = listbox->selectedItems();
     if (selected.isEmpty()) return;
-    const QString title = selected.first()->text();
+    const QListWidgetItem* item = selected.first();
     // The snapshot's path: the song may have left the library since, its file not.
-    if (std::optional<QString> file_path = path_in(tracks, title)) play_song(*file_path, title);
+    play_song(item->data(kRowKeyRole).toString(), item->text());
 }
 
-void TonnelixApp::show_playlist_song_right_click_menu(QMouseEvent* event, QListWidget* listbox,
-                                                      const TrackSnapshot& tracks,
-                                                      RowId playlist_id) {
-    try {
-        int row = nearest_row(listbox, event->position().toPoint().y());
-        if (row < 0) throw std::runtime_error("la playlist ne contient aucune chanson");
-        std::optional<QString> file_path = path_in(tracks, listbox->item(row)->text());
-        if (!file_path) throw NoTrack();
-        auto* menu = new QMenu(root);
-        menu->setAttribute(Qt::WA_DeleteOnClose);  // a new menu at every press, freed after use
-        menu->setTearOffEnabled(false);
-        QObject::connect(
-            menu->addAction(QStringLiteral("Supprimer de la playlist")), &QAction::triggered, root,
-            handler("remove_song_from_playlist", [this, path = *file_path, playlist_id] {
-                remove_song_from_playlist(path, playlist_id);
-            }));
-        menu->popup(event->globalPosition().toPoint());
-    } catch (const std::exception& e) {
-        write_diagnostic("Erreur avec le menu contextuel de la chanson : ", e.what());
-    }
+void TonnelixApp::show_playlist_song_right_click_menu(const RowMenuPlace& place,
+                                                      QListWidget* listbox, RowId playlist_id) {
+    post_row_menu(
+        place,
+        "Erreur avec le menu contextuel de la chanson : ", "la playlist ne contient aucune chanson",
+        [this, listbox, playlist_id](int row) {
+            const QString path = listbox->item(row)->data(kRowKeyRole).toString();
+            auto* menu = new QMenu(root);
+            // A new menu at every press, freed after use.
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->setTearOffEnabled(false);
+            QObject::connect(menu->addAction(QStringLiteral("Supprimer de la playlist")),
+                             &QAction::triggered, root,
+                             handler("remove_song_from_playlist", [this, path, playlist_id] {
+                                 remove_song_from_playlist(path, playlist_id);
+                             }));
+            return menu;
+        });
 }
 
 void TonnelixApp::remove_song_from_playlist(const QString& song_path, RowId playlist_id) {
