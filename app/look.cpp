@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QPalette>
 #include <QPushButton>
 #include <QWidget>
@@ -54,6 +55,20 @@ QString dark_style_sheet() {
                "QPushButton:pressed { background: #1c1c1c; }"
                "QListView, QLineEdit { background: %3; color: %4; }")
         .arg(kButtonBackground, kButtonText, kFieldBackground, kFieldText);
+}
+
+void paint_dark(QWidget* widget) {
+    paint_dark_background(widget);
+    widget->setStyleSheet(dark_style_sheet());
+}
+
+Screen dark_screen(QWidget* root, const QString& name) {
+    auto* frame = new QFrame(root);
+    frame->setObjectName(name);
+    paint_dark(frame);
+    QBoxLayout* layout = stacked_layout(frame);
+    root->layout()->addWidget(frame);
+    return {frame, layout};
 }
 
 void style_dark_menu(QWidget* menu) {

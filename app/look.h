@@ -6,6 +6,7 @@
 
 class QAbstractScrollArea;
 class QBoxLayout;
+class QFrame;
 class QPushButton;
 class QWidget;
 
@@ -35,6 +36,17 @@ void paint_dark_background(QWidget* widget);
 
 // The dark look of the main window's frames and of the playlists windows: buttons, lists, fields.
 QString dark_style_sheet();
+
+// Gives `widget` the dark look: its own background in the window colour, and the dark style sheet.
+void paint_dark(QWidget* widget);
+
+// One screen of the main window: a dark frame stacked in `root`'s layout, and its own stacked
+// layout for the screen's widgets.
+struct Screen {
+    QFrame* frame;
+    QBoxLayout* layout;
+};
+Screen dark_screen(QWidget* root, const QString& name);
 
 // The dark look of the program's own menus: "Arial" 15, light text on the button colour.
 void style_dark_menu(QWidget* menu);

@@ -1,7 +1,8 @@
 #include "app/tonnelix_app.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -45,12 +46,8 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
 TonnelixApp::~TonnelixApp() = default;
 
 void TonnelixApp::build_library_screen() {
-    main_frame = new QFrame(root);
-    main_frame->setObjectName(QStringLiteral("main_frame"));
-    look::paint_dark_background(main_frame);
-    main_frame->setStyleSheet(look::dark_style_sheet());
-    QBoxLayout* layout = look::stacked_layout(main_frame);
-    root->layout()->addWidget(main_frame);
+    auto [frame, layout] = look::dark_screen(root, QStringLiteral("main_frame"));
+    main_frame = frame;
 
     title_label = new QLabel(QStringLiteral("Bienvenue sur Tonnelix"), main_frame);
     title_label->setFont(QFont(QStringLiteral("Courier New"), 40, QFont::Bold));

@@ -1,5 +1,3 @@
-#include <QLineEdit>
-
 #include "app/dialogs.h"
 #include "app/tonnelix_app.h"
 #include "library/titles.h"

@@ -1,9 +1,9 @@
+#include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "app/guard.h"
 #include "app/look.h"
@@ -12,12 +12,8 @@
 namespace tonnelix {
 
 void TonnelixApp::build_player_screen() {
-    player_frame = new QFrame(root);
-    player_frame->setObjectName(QStringLiteral("player_frame"));
-    look::paint_dark_background(player_frame);
-    player_frame->setStyleSheet(look::dark_style_sheet());
-    QBoxLayout* layout = look::stacked_layout(player_frame);
-    root->layout()->addWidget(player_frame);
+    auto [frame, layout] = look::dark_screen(root, QStringLiteral("player_frame"));
+    player_frame = frame;
     player_frame->hide();
 
     const QString white_text = QStringLiteral("color: %1;").arg(look::kButtonText);
