@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,24 +14,18 @@
 #include "playback/duration_probe.h"
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
+#include "support/peer_connection.h"
 #include "support/typing.h"
 
 namespace tonnelix {
 namespace {
 
-using namespace testing;
+using namespace test_support;
 
 QByteArray digest(const std::string& file) {
     QFile f(QString::fromStdString(file));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-void run_sql(const std::string& file, const char* sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
 }
 
 struct ProgramRun {
@@ -82,10 +75,12 @@ class DamagedSurroundingsTest : public WorkdirTest {
     bool runs_as_nobody = false;
     std::string library() { return path("tonnelix.db"); }
     void make_library() {
-        run_sql(library(),
+        ASSERT_EQ(
+            PeerConnection(library()).exec(
                 "CREATE TABLE songs (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT UNIQUE, "
                 "file_path TEXT);"
-                "INSERT INTO songs (title, file_path) VALUES ('Gardée', '/m/Gardée.mp3');");
+                "INSERT INTO songs (title, file_path) VALUES ('Gardée', '/m/Gardée.mp3');"),
+            "");
     }
     void open_for_nobody(mode_t dir_mode) { ::chmod(path("").c_str(), dir_mode); }
 };
@@ -131,7 +126,7 @@ class ExistingTablesTest : public DamagedSurroundingsTest,
                            public ::testing::WithParamInterface<TableCase> {};
 
 TEST_P(ExistingTablesTest, AreRefusedBeforeAnyWriteOrUsedAsTheyAre) {
-    run_sql(library(), GetParam().schema);
+    ASSERT_EQ(PeerConnection(library()).exec(GetParam().schema), "");
     QByteArray before = digest(library());
     if (!GetParam().usable) {
         try {

@@ -8,7 +8,7 @@
 namespace tonnelix {
 namespace {
 
-using testing::WorkdirTest;
+using test_support::WorkdirTest;
 
 constexpr const char* kWav = "Erreur lors de l'ouverture du fichier WAV : ";
 constexpr const char* kAudio = "Erreur lors de l'ouverture du fichier audio : ";

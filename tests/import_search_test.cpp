@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QLineEdit>
 #include <QListView>
@@ -8,24 +7,25 @@
 
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
+#include "support/peer_connection.h"
 #include "support/typing.h"
 
 namespace tonnelix {
 namespace {
 
-using testing::AppTest;
-using testing::list_rows;
-using testing::sorted;
-using testing::ShownMessage;
-using testing::type_text;
+using test_support::AppTest;
+using test_support::list_rows;
+using test_support::PeerConnection;
+using test_support::qstrings;
+using test_support::ShownMessage;
+using test_support::sorted;
+using test_support::type_text;
 
 const ShownMessage kDuplicate{MessageKind::error, "Erreur",
                               "Cette chanson est déjà dans la bibliothèque."};
 
 QStringList database_titles(LibraryStore& store) {
-    QStringList out;
-    for (const std::string& t : store.all_titles()) out << QString::fromStdString(t);
-    return out;
+    return qstrings(store.all_titles());
 }
 
 class ImportTest : public AppTest {
@@ -143,15 +143,10 @@ TEST_F(ImportTest, TheListKeepsTheDatabaseOrderAcrossImportsAndRemovals) {
 TEST_F(ImportTest, AnOlderTableWithoutTheTitleIndexKeepsRowOrder) {
     store.reset();
     std::filesystem::remove("tonnelix.db");
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open("tonnelix.db", &db);
-        sqlite3_exec(db,
-                     "CREATE TABLE songs (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT, "
-                     "file_path TEXT)",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    ASSERT_EQ(PeerConnection("tonnelix.db")
+                  .exec("CREATE TABLE songs (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT, "
+                        "file_path TEXT)"),
+              "");
     store.emplace("tonnelix.db");
     start();
     import({"/m/zeta.mp3", "/m/Alpha.mp3", "/m/beta.mp3"});
@@ -162,11 +157,9 @@ TEST_F(ImportTest, AnOlderTableWithoutTheTitleIndexKeepsRowOrder) {
 TEST_F(ImportTest, ACommitByAnotherConnectionShowsAtTheNextRefill) {
     store->add_song("Mine", "/m/Mine.mp3");
     start();
-    sqlite3* db = nullptr;
-    sqlite3_open("tonnelix.db", &db);
-    sqlite3_exec(db, "INSERT INTO songs (title, file_path) VALUES ('Theirs', '/t.mp3')", nullptr,
-                 nullptr, nullptr);
-    sqlite3_close(db);
+    ASSERT_EQ(PeerConnection("tonnelix.db")
+                  .exec("INSERT INTO songs (title, file_path) VALUES ('Theirs', '/t.mp3')"),
+              "");
     app->load_library();
     EXPECT_EQ(list_rows(app->library_listbox), database_titles(*store));
     EXPECT_EQ(list_rows(app->library_listbox).size(), 2);

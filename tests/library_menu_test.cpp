@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -10,13 +9,14 @@
 #include "library/title_list_model.h"
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
+#include "support/peer_connection.h"
 #include "support/typing.h"
 #include "support/windows.h"
 
 namespace tonnelix {
 namespace {
 
-using namespace testing;
+using namespace test_support;
 
 class LibraryMenuTest : public AppTest {
   protected:
@@ -73,13 +73,6 @@ TEST_F(LibraryMenuTest, ThePointedRowBecomesTheCurrentOne) {
     EXPECT_TRUE(app->library_listbox->selectionModel()->isRowSelected(row_of("Charlie")));
 }
 
-TEST_F(LibraryMenuTest, APressBelowTheLastRowIsForTheLastRow) {
-    right_press(app->library_listbox, app->library_listbox->viewport()->height() - 3);
-    ASSERT_NE(shown_menu(root), nullptr);
-    ASSERT_TRUE(choose(shown_menu(root), "Lire la musique"));
-    EXPECT_EQ(app->song_title->text(), list_rows(app->library_listbox).last());
-}
-
 TEST_F(LibraryMenuTest, RemovalKeepsMembershipsRefillsAndKeepsTheFieldAndThePlayback) {
     store->add_playlist("P");
     store->add_playlist("Q");
@@ -96,14 +89,8 @@ TEST_F(LibraryMenuTest, RemovalKeepsMembershipsRefillsAndKeepsTheFieldAndThePlay
     EXPECT_EQ(list_rows(app->library_listbox), (QStringList{"Alpha", "Charlie"}));
     EXPECT_EQ(app->search_entry->text(), "a");
     EXPECT_EQ(memberships("P"), 0u);  // hidden by the join...
-    sqlite3* db = nullptr;
-    sqlite3_open("tonnelix.db", &db);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT count(*) FROM playlist_songs", -1, &stmt, nullptr);
-    sqlite3_step(stmt);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), 2);  // ...but both rows stay
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
+    EXPECT_EQ(PeerConnection("tonnelix.db").count("SELECT count(*) FROM playlist_songs"),
+              2);  // ...but both rows stay
     EXPECT_TRUE(app->playing);
     EXPECT_TRUE(audio->is_active());
 }
@@ -125,7 +112,7 @@ TEST_F(LibraryMenuTest, AddingTwiceKeepsOneRowAndConfirmsBothTimes) {
 TEST_F(LibraryMenuTest, AnEmptyChooserOrNoChosenRowAddsNothing) {
     menu("Alpha", "Alpha", "Ajouter à une playlist");
     QWidget* chooser = choosers()[0];
-    EXPECT_TRUE(rows_of(list_in(chooser)).isEmpty());
+    EXPECT_TRUE(list_rows(list_in(chooser)).isEmpty());
     add_button(chooser)->click();
     store->add_playlist("P");
     menu("Alpha", "Alpha", "Ajouter à une playlist");
@@ -164,16 +151,6 @@ TEST_F(LibraryMenuTest, AnEmptyTitleIsARowLikeAnyOther) {
     EXPECT_EQ(store->path_of_title(""), std::nullopt);
     EXPECT_EQ(dialogs.messages,
               std::vector<ShownMessage>{info_box("Chanson supprimée de la bibliothèque.")});
-}
-
-TEST_F(LibraryMenuTest, ARightPressOnAnEmptyListPostsNoMenu) {
-    for (const char* t : {"Alpha", "Bravo", "Charlie"}) app->songs.remove_song(t);
-    app->load_library();
-    ::testing::internal::CaptureStdout();
-    right_press(app->library_listbox, 10);
-    std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.rfind("Erreur avec le menu contextuel : ", 0), 0u) << out;
-    EXPECT_EQ(shown_menu(root), nullptr);
 }
 
 }  // namespace

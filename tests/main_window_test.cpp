@@ -23,8 +23,8 @@
 namespace tonnelix {
 namespace {
 
-using testing::AppTest;
-using testing::list_rows;
+using test_support::AppTest;
+using test_support::list_rows;
 
 // The widgets of a frame's vertical layout, top to bottom.
 std::vector<QWidget*> stacked_widgets(QWidget* frame) {

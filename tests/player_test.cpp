@@ -16,10 +16,11 @@
 namespace tonnelix {
 namespace {
 
-using testing::AppTest;
-using testing::ShownMessage;
+using test_support::AppTest;
+using test_support::ShownMessage;
 
 struct TimeCase {
+    const char* name;
     double seconds;
     const char* text;
 };
@@ -32,11 +33,14 @@ TEST_P(FormatTimeTest, GivesMinutesAndSecondsOfTheWholeSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatTimeTest,
-    ::testing::Values(TimeCase{0, "00:00"}, TimeCase{59.9, "00:59"}, TimeCase{61, "01:01"},
-                      TimeCase{754, "12:34"}, TimeCase{100 * 60 + 5, "100:05"},
-                      TimeCase{185.7, "03:05"}, TimeCase{0.999, "00:00"}, TimeCase{-3, "00:00"},
-                      TimeCase{std::numeric_limits<double>::quiet_NaN(), "00:00"},
-                      TimeCase{1e300, "16666666666666:40"}));
+    ::testing::Values(TimeCase{"Zero", 0, "00:00"}, TimeCase{"FractionTruncated", 59.9, "00:59"},
+                      TimeCase{"OverAMinute", 61, "01:01"}, TimeCase{"Minutes", 754, "12:34"},
+                      TimeCase{"ThreeDigitMinutes", 100 * 60 + 5, "100:05"},
+                      TimeCase{"TrackLength", 185.7, "03:05"},
+                      TimeCase{"UnderASecond", 0.999, "00:00"}, TimeCase{"Negative", -3, "00:00"},
+                      TimeCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), "00:00"},
+                      TimeCase{"Huge", 1e300, "16666666666666:40"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Real playback on SDL's dummy driver, which consumes audio in real time.
 class PlayerTest : public AppTest {

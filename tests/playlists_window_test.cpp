@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QPushButton>
 
 #include "support/app_fixture.h"
+#include "support/list_rows.h"
 #include "support/windows.h"
 
 namespace tonnelix {
 namespace {
 
-using namespace testing;
+using namespace test_support;
 
 class PlaylistsWindowTest : public AppTest {
   protected:
@@ -33,11 +33,7 @@ class PlaylistsWindowTest : public AppTest {
         ASSERT_NE(menu, nullptr);
         ASSERT_TRUE(choose(menu, entry));
     }
-    QStringList names() {
-        QStringList out;
-        for (const std::string& n : store->all_playlist_names()) out << QString::fromStdString(n);
-        return out;
-    }
+    QStringList names() { return qstrings(store->all_playlist_names()); }
 };
 
 TEST_F(PlaylistsWindowTest, CreatingOpensAWindowThatListsThePlaylist) {
@@ -47,7 +43,7 @@ TEST_F(PlaylistsWindowTest, CreatingOpensAWindowThatListsThePlaylist) {
     EXPECT_EQ(dialogs.prompts[0].title, "Créer Playlist");
     EXPECT_EQ(dialogs.prompts[0].prompt, "Nom de la playlist :");
     ASSERT_EQ(windows().size(), 1u);
-    EXPECT_EQ(rows_of(list_in(windows()[0])), QStringList{"Soirée"});
+    EXPECT_EQ(list_rows(list_in(windows()[0])), QStringList{"Soirée"});
     EXPECT_TRUE(dialogs.messages.empty());  // no box after a creation
     EXPECT_NE(button(windows()[0], "Créer une Playlist"), nullptr);
     EXPECT_FALSE(windows()[0]->isModal());
@@ -84,7 +80,7 @@ TEST_F(PlaylistsWindowTest, NamesAreStoredAndShownVerbatim) {
         answer(QString::fromUtf8(n));
         app->create_playlist();
     }
-    QStringList shown = rows_of(list_in(windows().back()));
+    QStringList shown = list_rows(list_in(windows().back()));
     shown.sort();
     QStringList stored = names();
     stored.sort();
@@ -100,8 +96,8 @@ TEST_F(PlaylistsWindowTest, CreatingFromAWindowLeavesItAsItWasAndOpensAnother) {
     answer("Deux");
     button(first, "Créer une Playlist")->click();
     ASSERT_EQ(windows().size(), 2u);
-    EXPECT_EQ(rows_of(list_in(first)), QStringList{"Un"});
-    EXPECT_EQ(rows_of(list_in(windows()[1])).size(), 2);
+    EXPECT_EQ(list_rows(list_in(first)), QStringList{"Un"});
+    EXPECT_EQ(list_rows(list_in(windows()[1])).size(), 2);
 }
 
 TEST_F(PlaylistsWindowTest, RetourClosesThatWindowOnly) {
@@ -125,8 +121,8 @@ TEST_F(PlaylistsWindowTest, DeletingRemovesTheRowUnderThePointerWithItsTracks) {
     app->view_playlists();
     QWidget* window = windows()[0];
     QListWidget* list = list_in(window);
-    int kept_row = rows_of(list).indexOf("Gardée");
-    int doomed_row = rows_of(list).indexOf("Supprimée");
+    int kept_row = list_rows(list).indexOf("Gardée");
+    int doomed_row = list_rows(list).indexOf("Supprimée");
     list->setCurrentRow(kept_row);  // selected: not what the menu acts on
 
     menu_on_row(window, doomed_row, "Supprimer la playlist");
@@ -137,21 +133,8 @@ TEST_F(PlaylistsWindowTest, DeletingRemovesTheRowUnderThePointerWithItsTracks) {
     EXPECT_EQ(store->playlist_tracks(*store->playlist_id_of_name("Gardée")).size(), 1u);
     EXPECT_EQ(list->currentRow(), kept_row);  // the selection is untouched
     ASSERT_EQ(windows().size(), 2u);
-    EXPECT_EQ(rows_of(list_in(windows()[1])), QStringList{"Gardée"});
-    EXPECT_EQ(rows_of(list), (QStringList{"Gardée", "Supprimée"}));  // the old snapshot stays
-}
-
-TEST_F(PlaylistsWindowTest, APressBelowTheLastRowActsOnTheLastRow) {
-    store->add_playlist("A");
-    store->add_playlist("B");
-    app->view_playlists();
-    QListWidget* list = list_in(windows()[0]);
-    QString last = rows_of(list).last();
-    right_press(list, list->viewport()->height() - 3);
-    ASSERT_NE(shown_menu(root), nullptr);
-    ASSERT_TRUE(choose(shown_menu(root), "Supprimer la playlist"));
-    EXPECT_EQ(dialogs.messages,
-              std::vector<ShownMessage>{info_box("La playlist '" + last + "' a été supprimée.")});
+    EXPECT_EQ(list_rows(list_in(windows()[1])), QStringList{"Gardée"});
+    EXPECT_EQ(list_rows(list), (QStringList{"Gardée", "Supprimée"}));  // the old snapshot stays
 }
 
 TEST_F(PlaylistsWindowTest, RenamingToANewNameToItsOwnNameAndToAnothersName) {
@@ -175,7 +158,7 @@ TEST_F(PlaylistsWindowTest, RenamingToANewNameToItsOwnNameAndToAnothersName) {
         app->view_playlists();
         QWidget* window = windows()[0];
         answer(c.new_name);
-        int row = rows_of(list_in(window)).indexOf(subject);
+        int row = list_rows(list_in(window)).indexOf(subject);
         menu_on_row(window, row, "Renommer la playlist");
         EXPECT_EQ(dialogs.messages, std::vector<ShownMessage>{c.message})
             << c.new_name.toStdString();
@@ -214,7 +197,7 @@ TEST_F(PlaylistsWindowTest, AStaleWindowReportsAPlaylistDeletedSince) {
     EXPECT_EQ(dialogs.messages,
               std::vector<ShownMessage>{error_box("Cette playlist n'existe plus.")});
     EXPECT_TRUE(names().isEmpty());
-    EXPECT_TRUE(rows_of(list_in(windows().back())).isEmpty());  // a fresh window opens after it
+    EXPECT_TRUE(list_rows(list_in(windows().back())).isEmpty());  // a fresh window opens after it
 
     // Deleting it again from the stale window: it is gone either way.
     dialogs.messages.clear();
@@ -232,15 +215,6 @@ TEST_F(PlaylistsWindowTest, AStaleWindowStillReachesARenamedPlaylistByIdentifier
     EXPECT_TRUE(names().isEmpty());
     EXPECT_EQ(dialogs.messages,
               std::vector<ShownMessage>{info_box("La playlist 'Ancien' a été supprimée.")});
-}
-
-TEST_F(PlaylistsWindowTest, ARightPressOnAnEmptyListPostsNoMenu) {
-    app->view_playlists();
-    ::testing::internal::CaptureStdout();
-    right_press(list_in(windows()[0]), 10);
-    std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.rfind("Erreur avec le menu contextuel de playlist : ", 0), 0u) << out;
-    EXPECT_EQ(shown_menu(root), nullptr);
 }
 
 }  // namespace

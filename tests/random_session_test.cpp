@@ -2,7 +2,6 @@
 // TONNELIX_SEED (a number, or "random") to replay a failure or try another session, and
 // TONNELIX_ACTIONS to change its length.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QLineEdit>
 #include <QListView>
@@ -19,13 +18,14 @@
 #include "library/titles.h"
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
+#include "support/peer_connection.h"
 #include "support/typing.h"
 #include "support/windows.h"
 
 namespace tonnelix {
 namespace {
 
-using namespace testing;
+using namespace test_support;
 
 struct Song {
     RowId id;
@@ -63,26 +63,14 @@ struct Model {
 
 // Every row of the three tables, read by a connection of the test's own.
 std::string database_dump(const std::string& file) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    std::ostringstream out;
+    PeerConnection db(file, /*read_only=*/true);
+    std::string out;
     for (const char* sql : {"SELECT id, title, file_path FROM songs ORDER BY id",
                             "SELECT id, name FROM playlists ORDER BY id",
                             "SELECT playlist_id, song_id FROM playlist_songs ORDER BY 1, 2"}) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                const unsigned char* text = sqlite3_column_text(stmt, c);
-                out << (text ? reinterpret_cast<const char*>(text) : "NULL") << '|';
-            }
-            out << '\n';
-        }
-        sqlite3_finalize(stmt);
-        out << "--\n";
+        out += db.dump(sql) + "--\n";
     }
-    sqlite3_close(db);
-    return out.str();
+    return out;
 }
 
 std::string model_dump(const Model& m) {

@@ -1,41 +1,24 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "store/library_store.h"
+#include "support/peer_connection.h"
 #include "support/workdir.h"
 
 namespace tonnelix {
 namespace {
 
-using testing::WorkdirTest;
+using test_support::PeerConnection;
+using test_support::WorkdirTest;
 
-// A second, independent connection, to check what really reached the file.
-struct Peek {
-    explicit Peek(const std::string& path) { sqlite3_open(path.c_str(), &db); }
-    ~Peek() { sqlite3_close(db); }
-    long long count(const std::string& sql) const {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-        long long n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-        sqlite3_finalize(stmt);
-        return n;
-    }
-    std::vector<std::string> column_names(const std::string& table) const {
-        std::vector<std::string> out;
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, ("PRAGMA table_info(" + table + ")").c_str(), -1, &stmt, nullptr);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
-        }
-        sqlite3_finalize(stmt);
-        return out;
-    }
-    sqlite3* db = nullptr;
-};
+// The table's column names, in order, as a second connection reads them.
+std::vector<std::string> column_names(const std::string& table) {
+    return PeerConnection("tonnelix.db")
+        .column("SELECT name FROM pragma_table_info('" + table + "')");
+}
 
 class StoreTest : public WorkdirTest {
   protected:
@@ -51,11 +34,10 @@ class StoreTest : public WorkdirTest {
 };
 
 TEST_F(StoreTest, CreatesTheThreeTablesWithTheirColumnsInOrder) {
-    Peek peek("tonnelix.db");
-    EXPECT_EQ(peek.column_names("songs"), (std::vector<std::string>{"id", "title", "file_path"}));
-    EXPECT_EQ(peek.column_names("playlists"), (std::vector<std::string>{"id", "name"}));
-    EXPECT_EQ(peek.column_names("playlist_songs"),
-              (std::vector<std::string>{"playlist_id", "song_id"}));
+    PeerConnection peek("tonnelix.db");
+    EXPECT_EQ(column_names("songs"), (std::vector<std::string>{"id", "title", "file_path"}));
+    EXPECT_EQ(column_names("playlists"), (std::vector<std::string>{"id", "name"}));
+    EXPECT_EQ(column_names("playlist_songs"), (std::vector<std::string>{"playlist_id", "song_id"}));
     EXPECT_EQ(peek.count("SELECT count(*) FROM pragma_foreign_key_list('playlist_songs')"), 2);
 }
 
@@ -127,7 +109,7 @@ TEST_F(StoreTest, MembershipIsInsertOrIgnore) {
     RowId playlist = *store->playlist_id_of_name("P");
     store->add_song_to_playlist(playlist, song);
     EXPECT_NO_THROW(store->add_song_to_playlist(playlist, song));
-    EXPECT_EQ(Peek("tonnelix.db").count("SELECT count(*) FROM playlist_songs"), 1);
+    EXPECT_EQ(PeerConnection("tonnelix.db").count("SELECT count(*) FROM playlist_songs"), 1);
     EXPECT_EQ(store->playlist_tracks(playlist).size(), 1u);
 }
 
@@ -140,7 +122,7 @@ TEST_F(StoreTest, ADeletedSongKeepsItsMembershipsButLeavesThePlaylist) {
     store->add_song_to_playlist(playlist, *store->song_id_of_title("B"));
 
     store->remove_song("A");
-    EXPECT_EQ(Peek("tonnelix.db").count("SELECT count(*) FROM playlist_songs"), 2);
+    EXPECT_EQ(PeerConnection("tonnelix.db").count("SELECT count(*) FROM playlist_songs"), 2);
     auto tracks = store->playlist_tracks(playlist);
     ASSERT_EQ(tracks.size(), 1u);
     EXPECT_EQ(tracks[0].title, "B");
@@ -161,7 +143,7 @@ TEST_F(StoreTest, DeletingAPlaylistRemovesItsMembershipsInOneCommit) {
     store->add_song_to_playlist(p, a);
     store->add_song_to_playlist(q, a);
 
-    Peek peek("tonnelix.db");
+    PeerConnection peek("tonnelix.db");
     long long changes_before = peek.count("PRAGMA data_version");
     store->delete_playlist(p);
     // Another connection sees exactly one new commit, holding both deletions.
@@ -201,9 +183,9 @@ TEST_F(StoreTest, ChangesElsewhereAreNoticed) {
     EXPECT_FALSE(store->changed_elsewhere());
     store->add_song("A", "/a");
     EXPECT_FALSE(store->changed_elsewhere());  // our own write
-    Peek peek("tonnelix.db");
-    sqlite3_exec(peek.db, "INSERT INTO songs (title, file_path) VALUES ('B', '/b')", nullptr,
-                 nullptr, nullptr);
+    ASSERT_EQ(PeerConnection("tonnelix.db")
+                  .exec("INSERT INTO songs (title, file_path) VALUES ('B', '/b')"),
+              "");
     EXPECT_TRUE(store->changed_elsewhere());
     EXPECT_FALSE(store->changed_elsewhere());
 }
@@ -221,16 +203,12 @@ TEST_F(StoreOpeningTest, AFileThatIsNotADatabaseIsRefusedAndLeftAsItWas) {
 }
 
 TEST_F(StoreOpeningTest, ExistingTablesAreLeftAsTheyAre) {
-    {
-        Peek peek("tonnelix.db");
-        sqlite3_exec(peek.db,
-                     "CREATE TABLE playlists (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT "
-                     "UNIQUE, colour TEXT)",
-                     nullptr, nullptr, nullptr);
-    }
+    ASSERT_EQ(PeerConnection("tonnelix.db")
+                  .exec("CREATE TABLE playlists (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT "
+                        "UNIQUE, colour TEXT)"),
+              "");
     LibraryStore store("tonnelix.db");
-    EXPECT_EQ(Peek("tonnelix.db").column_names("playlists"),
-              (std::vector<std::string>{"id", "name", "colour"}));
+    EXPECT_EQ(column_names("playlists"), (std::vector<std::string>{"id", "name", "colour"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ namespace tonnelix {
 namespace {
 
 struct TitleCase {
+    const char* name;
     const char* path;
     const char* title;
 };
@@ -20,17 +21,24 @@ TEST_P(TitleFromPathTest, KeepsTheBaseNameWithoutItsLastExtension) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TitleFromPathTest,
     ::testing::Values(
-        TitleCase{"/music/Intro.mp3", "Intro"}, TitleCase{"/music/01. Intro.mp3", "01. Intro"},
-        TitleCase{"/music/Live.at.home.flac", "Live.at.home"},
-        TitleCase{"/music/.mp3", ".mp3"},  // nothing before the dot: the whole name
-        TitleCase{"/music/..mp3", "."}, TitleCase{"/music/No extension", "No extension"},
-        TitleCase{"/music/trailing.", "trailing"},
-        TitleCase{"C:\\Musique\\Été\\Chanson d'été.WAV", "Chanson d'été"},
-        TitleCase{"/mixed\\sep/Deux  espaces .mp3", "Deux  espaces "},
-        TitleCase{"/a.dir/Sans", "Sans"},  // a dot in a folder name is no extension
-        TitleCase{"relative.mp3", "relative"}, TitleCase{"/music/ÉCLAT 🎵.flac", "ÉCLAT 🎵"}));
+        TitleCase{"PlainName", "/music/Intro.mp3", "Intro"},
+        TitleCase{"DotInsideTheName", "/music/01. Intro.mp3", "01. Intro"},
+        TitleCase{"OnlyTheLastDotEndsIt", "/music/Live.at.home.flac", "Live.at.home"},
+        // Nothing before the dot: the whole name.
+        TitleCase{"NothingBeforeTheDot", "/music/.mp3", ".mp3"},
+        TitleCase{"TwoLeadingDots", "/music/..mp3", "."},
+        TitleCase{"NoExtension", "/music/No extension", "No extension"},
+        TitleCase{"TrailingDot", "/music/trailing.", "trailing"},
+        TitleCase{"BackslashesAndAccents", "C:\\Musique\\Été\\Chanson d'été.WAV", "Chanson d'été"},
+        TitleCase{"MixedSeparatorsKeepSpaces", "/mixed\\sep/Deux  espaces .mp3", "Deux  espaces "},
+        // A dot in a folder name is no extension.
+        TitleCase{"DotInAFolderName", "/a.dir/Sans", "Sans"},
+        TitleCase{"RelativePath", "relative.mp3", "relative"},
+        TitleCase{"OutsideTheBasicPlane", "/music/ÉCLAT 🎵.flac", "ÉCLAT 🎵"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct LowerCase {
+    const char* name;
     const char* text;
     const char* lowered;
 };
@@ -43,12 +51,16 @@ TEST_P(LowerCaseTest, UsesTheFullUnicodeMapping) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LowerCaseTest,
-                         ::testing::Values(LowerCase{"ROCK", "rock"}, LowerCase{"Été", "été"},
-                                           LowerCase{"İstanbul", "i̇stanbul"},  // two code points
-                                           LowerCase{"ΟΔΥΣΣΕΥΣ", "οδυσσευς"},  // final sigma
-                                           LowerCase{"ΣΑΣ ΣΑ", "σας σα"}, LowerCase{"Σ", "σ"},
-                                           LowerCase{"STRASSE ẞ", "strasse ß"},
-                                           LowerCase{"𐐀", "𐐨"}));  // outside the BMP
+                         ::testing::Values(LowerCase{"Ascii", "ROCK", "rock"},
+                                           LowerCase{"Accented", "Été", "été"},
+                                           // Two code points.
+                                           LowerCase{"DottedCapitalI", "İstanbul", "i̇stanbul"},
+                                           LowerCase{"FinalSigma", "ΟΔΥΣΣΕΥΣ", "οδυσσευς"},
+                                           LowerCase{"FinalSigmaPerWord", "ΣΑΣ ΣΑ", "σας σα"},
+                                           LowerCase{"LoneSigma", "Σ", "σ"},
+                                           LowerCase{"CapitalSharpS", "STRASSE ẞ", "strasse ß"},
+                                           LowerCase{"OutsideTheBasicPlane", "𐐀", "𐐨"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MatchingRowsTest, FindsContiguousSubstringsInOrder) {
     const std::vector<QString> lowered = {"rock", "hard rock", "roc k", "", "rocker"};

@@ -2,8 +2,10 @@
 
 #include <QAbstractItemView>
 #include <QStringList>
+#include <string>
+#include <vector>
 
-namespace tonnelix::testing {
+namespace tonnelix::test_support {
 
 // The texts of a list's rows, top to bottom.
 inline QStringList list_rows(QAbstractItemView* view) {
@@ -14,10 +16,17 @@ inline QStringList list_rows(QAbstractItemView* view) {
     return rows;
 }
 
+// Texts read from the store, as the lists show them.
+inline QStringList qstrings(const std::vector<std::string>& texts) {
+    QStringList out;
+    for (const std::string& text : texts) out << QString::fromStdString(text);
+    return out;
+}
+
 // The same texts in sorted order, to compare lists whose order is the engine's own.
 inline QStringList sorted(QStringList list) {
     list.sort();
     return list;
 }
 
-}  // namespace tonnelix::testing
+}  // namespace tonnelix::test_support

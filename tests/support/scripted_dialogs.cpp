@@ -1,6 +1,6 @@
 #include "support/scripted_dialogs.h"
 
-namespace tonnelix::testing {
+namespace tonnelix::test_support {
 
 QStringList ScriptedDialogs::open_files(QWidget*, const QString& title, const QString& filter) {
     file_dialogs.emplace_back(title, filter);
@@ -48,4 +48,4 @@ void ScriptedDialogs::message(QWidget*, MessageKind kind, const QString& title,
     if (while_message_shown) while_message_shown(messages.back());
 }
 
-}  // namespace tonnelix::testing
+}  // namespace tonnelix::test_support

@@ -10,7 +10,7 @@
 
 #include "app/dialogs.h"
 
-namespace tonnelix::testing {
+namespace tonnelix::test_support {
 
 struct ShownMessage {
     MessageKind kind;
@@ -62,4 +62,4 @@ class ScriptedDialogs final : public Dialogs {
                  const QString& text) override;
 };
 
-}  // namespace tonnelix::testing
+}  // namespace tonnelix::test_support

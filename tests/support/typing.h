@@ -3,7 +3,7 @@
 #include <QTest>
 #include <QWidget>
 
-namespace tonnelix::testing {
+namespace tonnelix::test_support {
 
 // Types `text` into `widget` one character at a time, a key press and a key release each, accents
 // and characters outside ASCII included.
@@ -15,4 +15,4 @@ inline void type_text(QWidget* widget, const QString& text) {
     }
 }
 
-}  // namespace tonnelix::testing
+}  // namespace tonnelix::test_support

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <vector>
 
-namespace tonnelix::testing {
+namespace tonnelix::test_support {
 
 // The open windows of `root` with this title, oldest first.
 inline std::vector<QWidget*> windows_titled(QWidget* root, const QString& title) {
@@ -16,13 +16,6 @@ inline std::vector<QWidget*> windows_titled(QWidget* root, const QString& title)
     for (QWidget* w : root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (w->isWindow() && w->isVisible() && w->windowTitle() == title) out.push_back(w);
     }
-    return out;
-}
-
-// The texts of a list widget's rows.
-inline QStringList rows_of(QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
     return out;
 }
 
@@ -60,4 +53,4 @@ inline bool choose(QMenu* menu, const QString& text) {
     return false;
 }
 
-}  // namespace tonnelix::testing
+}  // namespace tonnelix::test_support

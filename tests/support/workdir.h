@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace tonnelix::testing {
+namespace tonnelix::test_support {
 
 // Each test runs in a fresh temporary working directory, so tonnelix.db and image/ are real files
 // of its own.
@@ -34,4 +34,4 @@ class WorkdirTest : public ::testing::Test {
     std::filesystem::path previous_;
 };
 
-}  // namespace tonnelix::testing
+}  // namespace tonnelix::test_support

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     tonnelix::LibraryStore store("tonnelix.db");
     tonnelix::AudioOutput audio;
-    tonnelix::testing::ScriptedDialogs dialogs;
+    tonnelix::test_support::ScriptedDialogs dialogs;
     QStringList paths;
     for (int i = 0; i < count; ++i) {
         paths << QStringLiteral("/musique/album/Morceau %1.mp3").arg(i, 4, 10, QLatin1Char('0'));
