@@ -5,62 +5,61 @@
 namespace tonnelix {
 namespace {
 
-struct TitleCase {
+// A text in, the text a function must make of it, and what the case checks.
+struct TextCase {
     const char* name;
-    const char* path;
-    const char* title;
+    const char* input;
+    const char* expected;
 };
 
-class TitleFromPathTest : public ::testing::TestWithParam<TitleCase> {};
+std::string case_name(const ::testing::TestParamInfo<TextCase>& info) {
+    return info.param.name;
+}
+
+class TitleFromPathTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TitleFromPathTest, KeepsTheBaseNameWithoutItsLastExtension) {
-    EXPECT_EQ(title_from_path(QString::fromUtf8(GetParam().path)),
-              QString::fromUtf8(GetParam().title));
+    EXPECT_EQ(title_from_path(QString::fromUtf8(GetParam().input)),
+              QString::fromUtf8(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TitleFromPathTest,
     ::testing::Values(
-        TitleCase{"PlainName", "/music/Intro.mp3", "Intro"},
-        TitleCase{"DotInsideTheName", "/music/01. Intro.mp3", "01. Intro"},
-        TitleCase{"OnlyTheLastDotEndsIt", "/music/Live.at.home.flac", "Live.at.home"},
+        TextCase{"PlainName", "/music/Intro.mp3", "Intro"},
+        TextCase{"DotInsideTheName", "/music/01. Intro.mp3", "01. Intro"},
+        TextCase{"OnlyTheLastDotEndsIt", "/music/Live.at.home.flac", "Live.at.home"},
         // Nothing before the dot: the whole name.
-        TitleCase{"NothingBeforeTheDot", "/music/.mp3", ".mp3"},
-        TitleCase{"TwoLeadingDots", "/music/..mp3", "."},
-        TitleCase{"NoExtension", "/music/No extension", "No extension"},
-        TitleCase{"TrailingDot", "/music/trailing.", "trailing"},
-        TitleCase{"BackslashesAndAccents", "C:\\Musique\\Été\\Chanson d'été.WAV", "Chanson d'été"},
-        TitleCase{"MixedSeparatorsKeepSpaces", "/mixed\\sep/Deux  espaces .mp3", "Deux  espaces "},
+        TextCase{"NothingBeforeTheDot", "/music/.mp3", ".mp3"},
+        TextCase{"TwoLeadingDots", "/music/..mp3", "."},
+        TextCase{"NoExtension", "/music/No extension", "No extension"},
+        TextCase{"TrailingDot", "/music/trailing.", "trailing"},
+        TextCase{"BackslashesAndAccents", "C:\\Musique\\Été\\Chanson d'été.WAV", "Chanson d'été"},
+        TextCase{"MixedSeparatorsKeepSpaces", "/mixed\\sep/Deux  espaces .mp3", "Deux  espaces "},
         // A dot in a folder name is no extension.
-        TitleCase{"DotInAFolderName", "/a.dir/Sans", "Sans"},
-        TitleCase{"RelativePath", "relative.mp3", "relative"},
-        TitleCase{"OutsideTheBasicPlane", "/music/ÉCLAT 🎵.flac", "ÉCLAT 🎵"}),
-    [](const auto& info) { return std::string(info.param.name); });
+        TextCase{"DotInAFolderName", "/a.dir/Sans", "Sans"},
+        TextCase{"RelativePath", "relative.mp3", "relative"},
+        TextCase{"OutsideTheBasicPlane", "/music/ÉCLAT 🎵.flac", "ÉCLAT 🎵"}),
+    case_name);
 
-struct LowerCase {
-    const char* name;
-    const char* text;
-    const char* lowered;
-};
-
-class LowerCaseTest : public ::testing::TestWithParam<LowerCase> {};
+class LowerCaseTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(LowerCaseTest, UsesTheFullUnicodeMapping) {
-    EXPECT_EQ(lower_case(QString::fromUtf8(GetParam().text)),
-              QString::fromUtf8(GetParam().lowered));
+    EXPECT_EQ(lower_case(QString::fromUtf8(GetParam().input)),
+              QString::fromUtf8(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LowerCaseTest,
-                         ::testing::Values(LowerCase{"Ascii", "ROCK", "rock"},
-                                           LowerCase{"Accented", "Été", "été"},
+                         ::testing::Values(TextCase{"Ascii", "ROCK", "rock"},
+                                           TextCase{"Accented", "Été", "été"},
                                            // Two code points.
-                                           LowerCase{"DottedCapitalI", "İstanbul", "i̇stanbul"},
-                                           LowerCase{"FinalSigma", "ΟΔΥΣΣΕΥΣ", "οδυσσευς"},
-                                           LowerCase{"FinalSigmaPerWord", "ΣΑΣ ΣΑ", "σας σα"},
-                                           LowerCase{"LoneSigma", "Σ", "σ"},
-                                           LowerCase{"CapitalSharpS", "STRASSE ẞ", "strasse ß"},
-                                           LowerCase{"OutsideTheBasicPlane", "𐐀", "𐐨"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           TextCase{"DottedCapitalI", "İstanbul", "i̇stanbul"},
+                                           TextCase{"FinalSigma", "ΟΔΥΣΣΕΥΣ", "οδυσσευς"},
+                                           TextCase{"FinalSigmaPerWord", "ΣΑΣ ΣΑ", "σας σα"},
+                                           TextCase{"LoneSigma", "Σ", "σ"},
+                                           TextCase{"CapitalSharpS", "STRASSE ẞ", "strasse ß"},
+                                           TextCase{"OutsideTheBasicPlane", "𐐀", "𐐨"}),
+                         case_name);
 
 TEST(MatchingRowsTest, FindsContiguousSubstringsInOrder) {
     const std::vector<QString> lowered = {"rock", "hard rock", "roc k", "", "rocker"};
