@@ -122,6 +122,11 @@ struct TableCase {
     bool usable;
 };
 
+// CTest lists the case by what it checks.
+void PrintTo(const TableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ExistingTablesTest : public DamagedSurroundingsTest,
                            public ::testing::WithParamInterface<TableCase> {};
 
@@ -184,8 +189,8 @@ TEST_F(StrangeInputTest, AWavHeaderClaimingFourGibibytesNeitherCrashesNorLies) {
     start();
     app->play_song_by_title("Énorme");
     // Either it plays what there is, or the box says it cannot: never a stuck screen.
-    if (app->playing) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !app->playing; }, 3000));
+    if (app->player->playing()) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !app->player->playing(); }, 3000));
     } else {
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].title, "Erreur");

@@ -20,6 +20,11 @@ struct ProbeCase {
     const char* diagnostic;  // the line's prefix, or nullptr for none
 };
 
+// CTest lists the case by what it checks.
+void PrintTo(const ProbeCase& c, std::ostream* out) {
+    *out << c.file;
+}
+
 class ProbeTest : public WorkdirTest, public ::testing::WithParamInterface<ProbeCase> {};
 
 TEST_P(ProbeTest, GivesTheLengthOrZeroWithOneLine) {

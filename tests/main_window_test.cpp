@@ -217,6 +217,11 @@ struct LogoCase {
     QSize picture;
 };
 
+// CTest lists the case by what it checks.
+void PrintTo(const LogoCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class LogoTest : public AppTest, public ::testing::WithParamInterface<LogoCase> {};
 
 TEST_P(LogoTest, AnyPictureIsShownAtExactly500By400) {
@@ -258,6 +263,11 @@ struct BrokenLogoCase {
     const char* name;
     const char* bytes;  // nullptr: no file at all
 };
+
+// CTest lists the case by what it checks.
+void PrintTo(const BrokenLogoCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BrokenLogoTest : public AppTest, public ::testing::WithParamInterface<BrokenLogoCase> {};
 

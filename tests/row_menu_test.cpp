@@ -72,6 +72,7 @@ const ListCase kLists[] = {
      }},
 };
 
+// CTest lists the case by what it checks.
 void PrintTo(const ListCase& c, std::ostream* out) {
     *out << c.name;
 }

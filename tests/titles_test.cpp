@@ -12,6 +12,11 @@ struct TextCase {
     const char* expected;
 };
 
+// CTest lists the case by what it checks.
+void PrintTo(const TextCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 std::string case_name(const ::testing::TestParamInfo<TextCase>& info) {
     return info.param.name;
 }
