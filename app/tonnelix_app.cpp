@@ -17,6 +17,7 @@
 #include "app/look.h"
 #include "library/title_list_model.h"
 #include "playback/audio_output.h"
+#include "playback/player_model.h"
 #include "store/library_store.h"
 
 namespace tonnelix {
@@ -35,8 +36,12 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
     root_layout->setContentsMargins(0, 0, 0, 0);
     root_layout->setSpacing(0);
 
+    player = std::make_unique<Player>(
+        audio, [this](const QString& file_path) { return get_audio_duration(file_path); });
+
     build_library_screen();
     build_player_screen();
+    watch_player();
     build_right_click_menu();
 
     load_library();

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <random>
 #include <utility>
@@ -20,12 +21,12 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QSlider;
-class QTimer;
 
 namespace tonnelix {
 
 class AudioOutput;
 class Dialogs;
+class Player;
 
 class TitleListModel;
 struct RowMenuPlace;
@@ -127,11 +128,8 @@ class TonnelixApp {
     SongLibrary
         songs;  // every write to songs goes through here, so the titles it holds are current
 
-    // Playback state.
-    bool playing = false;
-    bool paused = false;
-    double song_length = 0;
-    QTimer* progress_timer = nullptr;  // single-shot: each tick schedules the next
+    // Playback: its state, the progress loop and the audio calls; the player screen watches it.
+    std::unique_ptr<Player> player;
 
     // Library screen.
     QFrame* main_frame = nullptr;
@@ -163,12 +161,14 @@ class TonnelixApp {
     void load_logo_label(QBoxLayout* layout);
     void build_right_click_menu();  // library/
     void build_player_screen();     // playback/
-    void progress_tick();
+    void watch_player();            // playback/
+    void show_track();
+    void show_progress(double seconds);
     void show_idle(double length);
+    void show_play_button();
 
     std::optional<RowId> active_playlist_id_;
     QString menu_title_;  // the title the library menu was posted for
-    std::optional<std::pair<QString, QString>> last_track_;  // (path, title) started last
 
     std::mt19937 colour_rng_;
 };

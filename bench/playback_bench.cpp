@@ -89,7 +89,7 @@ void BM_PlaySong(benchmark::State& state) {
     QTest::mouseClick(viewport, Qt::LeftButton, {}, row);
     for (auto _ : state) {
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, row);
-        if (!app.playing) state.SkipWithError("the track did not start");
+        if (!app.player->playing()) state.SkipWithError("the track did not start");
         state.PauseTiming();
         app.show_library();
         QCoreApplication::processEvents();

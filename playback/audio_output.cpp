@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -81,6 +82,14 @@ double AudioOutput::stream_length() const {
     if (!music_) return 0;
     double seconds = Mix_MusicDuration(music_);
     return seconds > 0 ? seconds : 0;
+}
+
+void AudioOutput::set_volume(double volume) {
+    Mix_VolumeMusic(static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+}
+
+double AudioOutput::volume() const {
+    return double(Mix_VolumeMusic(-1)) / MIX_MAX_VOLUME;
 }
 
 bool AudioOutput::is_active() const {

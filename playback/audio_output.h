@@ -33,6 +33,10 @@ class AudioOutput {
     long long position_ms() const;
     // The length the stream itself knows, in seconds, or 0.
     double stream_length() const;
+    // Sets the music's volume, from 0 (silent) to 1 (full); kept for every later track.
+    void set_volume(double volume);
+    // The music's volume, from 0 to 1.
+    double volume() const;
     // True while the stream plays or is paused; false once it has run out or was stopped.
     bool is_active() const;
 

@@ -3,11 +3,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <QTimer>
 
+#include "app/dialogs.h"
 #include "app/guard.h"
 #include "app/look.h"
 #include "app/tonnelix_app.h"
+#include "playback/format_time.h"
+#include "playback/player_model.h"
 
 namespace tonnelix {
 
@@ -72,11 +74,54 @@ void TonnelixApp::build_player_screen() {
                      handler("show_library", [this] { show_library(); }));
 
     layout->addStretch();  // spare room goes below, the widgets stay stacked from the top
+}
 
-    progress_timer = new QTimer(root);
-    progress_timer->setSingleShot(true);
-    QObject::connect(progress_timer, &QTimer::timeout, root,
-                     handler("update_progress", [this] { progress_tick(); }));
+void TonnelixApp::watch_player() {
+    // Each view slot has its widget as context, so it goes with the window.
+    QObject::connect(player.get(), &Player::trackChanged, song_title,
+                     handler("show_track", [this] { show_track(); }));
+    QObject::connect(player.get(), &Player::statusChanged, play_button,
+                     handler("show_play_button", [this] { show_play_button(); }));
+    QObject::connect(player.get(), &Player::progressed, progress_label,
+                     handler("show_progress", [this](double seconds) { show_progress(seconds); }));
+    QObject::connect(player.get(), &Player::ended, progress_label,
+                     handler("show_idle", [this] { show_idle(player->length()); }));
+    QObject::connect(player.get(), &Player::failed, progress_label,
+                     handler("play_song", [this](const QString& file_path) {
+                         show_idle(0);
+                         dialogs.error(
+                             root,
+                             QStringLiteral("Impossible de lire le fichier : %1").arg(file_path));
+                     }));
+}
+
+void TonnelixApp::show_track() {
+    song_title->setText(player->title());
+    if (player->has_track()) progress_scale->setRange(0, static_cast<int>(player->length()));
+    show_play_button();
+}
+
+void TonnelixApp::show_progress(double seconds) {
+    if (!progress_scale->isSliderDown()) progress_scale->setValue(static_cast<int>(seconds));
+    progress_label->setText(format_time(seconds) + QStringLiteral(" / ") +
+                            format_time(player->length()));
+}
+
+void TonnelixApp::show_idle(double length) {
+    progress_scale->setValue(0);
+    progress_label->setText(QStringLiteral("00:00 / ") + format_time(length));
+    show_play_button();
+}
+
+void TonnelixApp::show_play_button() {
+    // "Play" once a track has stopped (or would not start): pressing it starts that track again.
+    QString text = QStringLiteral("Pause");
+    if (player->paused()) {
+        text = QStringLiteral("Reprendre");
+    } else if (!player->playing() && player->file_path()) {
+        text = QStringLiteral("Play");
+    }
+    play_button->setText(text);
 }
 
 }  // namespace tonnelix

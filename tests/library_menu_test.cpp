@@ -49,7 +49,7 @@ class LibraryMenuTest : public AppTest {
 TEST_F(LibraryMenuTest, EveryEntryActsOnTheRowUnderThePointerNotTheSelectedOne) {
     menu("Alpha", "Bravo", "Lire la musique");
     EXPECT_EQ(app->song_title->text(), "Bravo");
-    EXPECT_TRUE(app->playing);
+    EXPECT_TRUE(app->player->playing());
 
     store->add_playlist("P");
     menu("Alpha", "Bravo", "Ajouter à une playlist");
@@ -91,7 +91,7 @@ TEST_F(LibraryMenuTest, RemovalKeepsMembershipsRefillsAndKeepsTheFieldAndThePlay
     EXPECT_EQ(memberships("P"), 0u);  // hidden by the join...
     EXPECT_EQ(PeerConnection("tonnelix.db").count("SELECT count(*) FROM playlist_songs"),
               2);  // ...but both rows stay
-    EXPECT_TRUE(app->playing);
+    EXPECT_TRUE(app->player->playing());
     EXPECT_TRUE(audio->is_active());
 }
 

@@ -25,6 +25,11 @@ struct TimeCase {
     const char* text;
 };
 
+// CTest lists the case by what it checks.
+void PrintTo(const TimeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FormatTimeTest : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(FormatTimeTest, GivesMinutesAndSecondsOfTheWholeSeconds) {
@@ -85,8 +90,8 @@ TEST_F(PlayerTest, ADoubleClickPlaysTheTitleOnThePlayerScreen) {
     EXPECT_EQ(app->progress_label->text(), "00:00 / 00:02");
     EXPECT_EQ(app->progress_scale->maximum(), 2);
     EXPECT_EQ(app->play_button->text(), "Pause");
-    EXPECT_TRUE(app->playing);
-    EXPECT_FALSE(app->paused);
+    EXPECT_TRUE(app->player->playing());
+    EXPECT_FALSE(app->player->paused());
     EXPECT_TRUE(audio->is_active());
 }
 
@@ -130,22 +135,22 @@ TEST_F(PlayerTest, ASecondTrackStopsTheFirst) {
     app->play_song_by_title("Deux");
     EXPECT_EQ(app->song_title->text(), "Deux");
     EXPECT_LT(position(), 200);  // the new track, from its start
-    EXPECT_TRUE(app->progress_timer->isActive());
+    EXPECT_TRUE(app->player->loop_running());
 }
 
 TEST_F(PlayerTest, AShortTracksEndResetsThePlayerAndPlayStartsItAgain) {
     add("Court", "tone_half_second.wav");
     start();
     app->play_song_by_title("Court");
-    ASSERT_TRUE(app->playing);
-    ASSERT_TRUE(wait_for([&] { return !app->playing; }, 2500));
+    ASSERT_TRUE(app->player->playing());
+    ASSERT_TRUE(wait_for([&] { return !app->player->playing(); }, 2500));
     EXPECT_EQ(app->play_button->text(), "Play");
     EXPECT_EQ(app->progress_scale->value(), 0);
     EXPECT_EQ(app->progress_label->text(), "00:00 / 00:00");
     EXPECT_FALSE(audio->is_active());
 
     app->play_button->click();
-    EXPECT_TRUE(app->playing);
+    EXPECT_TRUE(app->player->playing());
     EXPECT_EQ(app->play_button->text(), "Pause");
     EXPECT_LT(position(), 200);
 }
@@ -156,9 +161,9 @@ TEST_F(PlayerTest, AResumeAfterTheLoopEndedStillNoticesTheEnd) {
     app->play_song_by_title("Piste");
     app->play_button->click();  // pause
     QTest::qWait(1200);         // a tick finds it paused and the loop ends
-    EXPECT_FALSE(app->progress_timer->isActive());
+    EXPECT_FALSE(app->player->loop_running());
     app->play_button->click();  // resume
-    EXPECT_TRUE(app->progress_timer->isActive());
+    EXPECT_TRUE(app->player->loop_running());
     EXPECT_TRUE(wait_for([&] { return app->play_button->text() == "Play"; }, 3500));
 }
 
@@ -175,7 +180,7 @@ TEST_F(PlayerTest, SwitchingScreensLeavesPlaybackAlone) {
     EXPECT_GT(position(), 200);
     app->go_to_player_button->click();
     EXPECT_TRUE(app->player_frame->isVisible());
-    EXPECT_TRUE(app->playing);
+    EXPECT_TRUE(app->player->playing());
 }
 
 TEST_F(PlayerTest, TheScreenCanBeShownBeforeAnythingPlayed) {
@@ -195,7 +200,7 @@ TEST_F(PlayerTest, ALengthTheProbeCannotReadComesFromTheStream) {
     app->play_song(QString::fromStdString(path("song.mpga")), "Ogg");
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Format de fichier non supporté"), std::string::npos);
-    EXPECT_TRUE(app->playing);  // not stopped at the first tick
+    EXPECT_TRUE(app->player->playing());  // not stopped at the first tick
     EXPECT_EQ(app->progress_scale->maximum(), 2);
 }
 
@@ -203,6 +208,11 @@ struct UnplayableCase {
     const char* name;
     const char* fixture;  // nullptr: a path to nothing
 };
+
+// CTest lists the case by what it checks.
+void PrintTo(const UnplayableCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class UnplayableTest : public PlayerTest, public ::testing::WithParamInterface<UnplayableCase> {};
 
@@ -221,9 +231,9 @@ TEST_P(UnplayableTest, ShowsTheErrorAndLeavesThePlayerIdle) {
     EXPECT_EQ(app->progress_label->text(), "00:00 / 00:00");
     EXPECT_EQ(app->progress_scale->value(), 0);
     EXPECT_EQ(app->play_button->text(), "Play");
-    EXPECT_FALSE(app->playing);
+    EXPECT_FALSE(app->player->playing());
     EXPECT_FALSE(audio->is_active());  // the earlier track is stopped too
-    EXPECT_FALSE(app->progress_timer->isActive());
+    EXPECT_FALSE(app->player->loop_running());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnplayableTest,
@@ -241,7 +251,7 @@ TEST_F(PlayerTest, ATitleThatLeftTheLibraryIsReportedOnDoubleClick) {
     double_click("Partie");
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("select_song"), std::string::npos) << err;
-    EXPECT_FALSE(app->playing);
+    EXPECT_FALSE(app->player->playing());
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

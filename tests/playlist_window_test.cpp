@@ -107,7 +107,7 @@ TEST_F(PlaylistWindowTest, ADoubleClickPlaysFromTheSnapshotsPath) {
     app->songs.remove_song("Deux");  // gone from the library, not from the disk
     double_click_row(list, row);
     EXPECT_EQ(app->song_title->text(), "Deux");
-    EXPECT_TRUE(app->playing);
+    EXPECT_TRUE(app->player->playing());
     EXPECT_TRUE(windows()[0]->isVisible());  // the playlist window stays open
 
     // Its removal can no longer find the song: reported, nothing changed, no box.

@@ -394,7 +394,8 @@ class RandomSessionTest : public AppTest {
     void do_player() {
         switch (pick(5)) {
             case 0: {
-                bool replays = !app->playing && last_played;  // "Play" starts the track again
+                bool replays =
+                    !app->player->playing() && last_played;  // "Play" starts the track again
                 app->play_button->click();
                 if (replays) expect_playback_of(*last_played);
                 break;
@@ -402,7 +403,7 @@ class RandomSessionTest : public AppTest {
             case 1:
                 // With no track the stream refuses the seek and the handler reports it, as
                 // designed.
-                if (app->playing && audio->is_active()) {
+                if (app->player->playing() && audio->is_active()) {
                     app->progress_scale->triggerAction(QAbstractSlider::SliderPageStepAdd);
                 }
                 break;

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QTimer;
+
+namespace tonnelix {
+
+class AudioOutput;
+
+// The playback state, the progress loop and every call into the audio output, with no widget:
+// the player screen and the desktop's media controls both watch it.
+class Player final : public QObject {
+    Q_OBJECT
+  public:
+    enum class Status { stopped, playing, paused };
+
+    // Gives a track's length in seconds, or 0 when it cannot be read.
+    using LengthProbe = std::function<double(const QString& file_path)>;
+
+    Player(AudioOutput& audio, LengthProbe probe, QObject* parent = nullptr);
+    ~Player() override;
+
+    // Stops what plays and starts `file_path` as `title`, with a progress tick at once; a file
+    // that cannot be played leaves the player stopped with nothing loaded, and says so by
+    // `failed`. True when it plays.
+    bool play(const QString& file_path, const QString& title);
+    // The pause button: pauses or resumes; with no track playing (after an end, a stop or a
+    // failure), starts the last track again from its start.
+    void toggle();
+    // Resumes a paused track, or starts the last track again when none plays; nothing otherwise.
+    void play_or_resume();
+    // Pauses a playing track; nothing otherwise.
+    void pause();
+    // Stops the track; the player is stopped at the start of it, and `toggle` plays it again.
+    void stop();
+    // Moves the track to `seconds` from its start (from 0 upward); at or past its end, the track
+    // ends. Throws std::runtime_error when the stream refuses, changing nothing.
+    void seek_to(double seconds);
+    // Sets the music's volume, from 0 to 1; false (and nothing changes) outside that range.
+    bool set_volume(double volume);
+    // (Re)starts the one progress loop with a tick now.
+    void restart_loop();
+
+    bool playing() const { return playing_; }
+    bool paused() const { return paused_; }
+    Status status() const;
+    // True once a track started: it can then be played again, paused and sought.
+    bool has_track() const { return loaded_; }
+    // The track started last (also one that would not play), or none.
+    const std::optional<QString>& file_path() const { return path_; }
+    const QString& title() const { return title_; }
+    // The track's length in seconds; 0 before any and after a failed start.
+    double length() const { return length_; }
+    // The stream's own position in seconds; 0 when nothing plays.
+    double position() const;
+    double volume() const;
+    // True while a progress tick is scheduled.
+    bool loop_running() const;
+
+  signals:
+    // Any change of the playing or paused flags (the status itself may be the same).
+    void statusChanged(tonnelix::Player::Status status);
+    // A track was started, or failed to start: title, path and length are the new ones.
+    void trackChanged();
+    // A progress tick while the track plays, at `seconds` from its start.
+    void progressed(double seconds);
+    // The track was moved to `seconds` from its start.
+    void seeked(double seconds);
+    // The track ended, by itself or by a stop: the player waits at its start.
+    void ended();
+    // The file could not be played.
+    void failed(const QString& file_path);
+    void volumeChanged(double volume);
+
+  private:
+    void tick();
+    void finish();
+    void set_flags(bool playing, bool paused);
+
+    AudioOutput& audio_;
+    LengthProbe probe_;
+    QTimer* timer_;  // single-shot: each tick schedules the next
+    bool playing_ = false;
+    bool paused_ = false;
+    bool loaded_ = false;
+    double length_ = 0;
+    std::optional<QString> path_;
+    QString title_;
+};
+
+}  // namespace tonnelix
