@@ -17,6 +17,7 @@ class Player final : public QObject {
     Q_OBJECT
   public:
     enum class Status { stopped, playing, paused };
+    Q_ENUM(Status)
 
     // Gives a track's length in seconds, or 0 when it cannot be read.
     using LengthProbe = std::function<double(const QString& file_path)>;

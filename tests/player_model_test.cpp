@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <optional>
+
+#include "playback/audio_output.h"
+#include "playback/duration_probe.h"
+#include "playback/player_model.h"
+#include "support/workdir.h"
+
+namespace tonnelix {
+namespace {
+
+using test_support::WorkdirTest;
+using Status = Player::Status;
+
+// The model on the real audio output (SDL's dummy driver plays in real time), with no widget.
+class PlayerModelTest : public WorkdirTest {
+  protected:
+    void SetUp() override {
+        WorkdirTest::SetUp();
+        audio.emplace();
+        player.emplace(
+            *audio, [](const QString& file) { return probe_audio_duration(file.toStdString()); });
+    }
+    void TearDown() override {
+        player.reset();
+        audio.reset();
+        WorkdirTest::TearDown();
+    }
+    static QString track(const char* name) { return QString::fromStdString(fixture(name)); }
+
+    std::optional<AudioOutput> audio;
+    std::optional<Player> player;
+};
+
+TEST_F(PlayerModelTest, EveryControlMovesTheStatusAsThePauseButtonWould) {
+    // Each step: what is done, then the status and whether the stream is live afterwards.
+    struct Step {
+        const char* what;
+        std::function<void(Player&)> act;
+        Status status;
+        bool active;
+    };
+    const Step steps[] = {
+        {"play", [](Player& p) { p.play(track("flac16.flac"), "Piste"); }, Status::playing, true},
+        {"pause", [](Player& p) { p.pause(); }, Status::paused, true},
+        {"pause again", [](Player& p) { p.pause(); }, Status::paused, true},
+        {"play resumes", [](Player& p) { p.play_or_resume(); }, Status::playing, true},
+        {"play again", [](Player& p) { p.play_or_resume(); }, Status::playing, true},
+        {"toggle", [](Player& p) { p.toggle(); }, Status::paused, true},
+        {"stop", [](Player& p) { p.stop(); }, Status::stopped, false},
+        {"stop again", [](Player& p) { p.stop(); }, Status::stopped, false},
+        {"pause while stopped", [](Player& p) { p.pause(); }, Status::stopped, false},
+        {"play starts it again", [](Player& p) { p.play_or_resume(); }, Status::playing, true},
+        {"stop", [](Player& p) { p.stop(); }, Status::stopped, false},
+        {"toggle starts it again", [](Player& p) { p.toggle(); }, Status::playing, true},
+    };
+    for (const Step& step : steps) {
+        step.act(*player);
+        EXPECT_EQ(player->status(), step.status) << step.what;
+        EXPECT_EQ(audio->is_active(), step.active) << step.what;
+        EXPECT_TRUE(player->has_track()) << step.what;
+    }
+    EXPECT_LT(player->position(), 0.5);  // started again from its start
+}
+
+TEST_F(PlayerModelTest, BeforeAnyTrackOnlyThePauseButtonDoesAnything) {
+    QSignalSpy status(&*player, &Player::statusChanged);
+    player->play_or_resume();
+    player->pause();
+    player->stop();
+    EXPECT_EQ(status.count(), 0);
+    EXPECT_FALSE(player->has_track());
+    player->toggle();  // a pause request with nothing loaded: the flag, not the status
+    EXPECT_TRUE(player->paused());
+    EXPECT_EQ(player->status(), Status::stopped);
+    EXPECT_EQ(status.count(), 1);
+}
+
+TEST_F(PlayerModelTest, ATrackThatWillNotPlayLeavesNothingLoaded) {
+    ASSERT_TRUE(player->play(track("cbr.mp3"), "Bonne"));
+    QSignalSpy failed(&*player, &Player::failed);
+    QSignalSpy ended(&*player, &Player::ended);
+    EXPECT_FALSE(player->play(track("text.mp3"), "Texte"));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), track("text.mp3"));
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_EQ(player->status(), Status::stopped);
+    EXPECT_FALSE(player->has_track());
+    EXPECT_EQ(player->length(), 0);
+    EXPECT_EQ(player->title(), "Texte");
+    EXPECT_FALSE(audio->is_active());
+    EXPECT_FALSE(player->loop_running());
+}
+
+TEST_F(PlayerModelTest, SeeksAreClampedAtTheStartAndEndTheTrackPastItsEnd) {
+    player->play(track("flac16.flac"), "Piste");
+    QSignalSpy seeked(&*player, &Player::seeked);
+    QSignalSpy ended(&*player, &Player::ended);
+    player->seek_to(1.5);
+    EXPECT_NEAR(player->position(), 1.5, 0.1);
+    player->seek_to(-40);
+    EXPECT_LT(player->position(), 0.1);
+    ASSERT_EQ(seeked.count(), 2);
+    EXPECT_EQ(seeked.at(0).at(0).toDouble(), 1.5);
+    EXPECT_EQ(seeked.at(1).at(0).toDouble(), 0.0);
+
+    player->seek_to(2.0);  // the whole length: the end
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(seeked.count(), 2);
+    EXPECT_EQ(player->status(), Status::stopped);
+    EXPECT_FALSE(audio->is_active());
+    EXPECT_THROW(player->seek_to(1), std::runtime_error);  // nothing loaded in the stream now
+}
+
+TEST_F(PlayerModelTest, TheEndIsNoticedByATickAndSaidOnce) {
+    player->play(track("tone_half_second.wav"), "Court");
+    QSignalSpy ended(&*player, &Player::ended);
+    QSignalSpy status(&*player, &Player::statusChanged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() > 0; }, 2500));
+    QTest::qWait(1100);  // no tick comes after the end
+    EXPECT_EQ(ended.count(), 1);
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_EQ(status.at(0).at(0).value<Status>(), Status::stopped);
+    EXPECT_FALSE(player->loop_running());
+}
+
+TEST_F(PlayerModelTest, VolumeOutsideZeroToOneChangesNothing) {
+    QSignalSpy changed(&*player, &Player::volumeChanged);
+    ASSERT_TRUE(player->set_volume(0.5));
+    EXPECT_NEAR(player->volume(), 0.5, 0.01);
+    EXPECT_EQ(changed.count(), 1);
+    for (double bad : {-1.0, 7.0, 1.0001, std::numeric_limits<double>::quiet_NaN(),
+                       std::numeric_limits<double>::infinity()}) {
+        EXPECT_FALSE(player->set_volume(bad)) << bad;
+    }
+    EXPECT_NEAR(player->volume(), 0.5, 0.01);
+    EXPECT_EQ(changed.count(), 1);
+    player->play(track("cbr.mp3"), "Piste");  // kept for the next track
+    EXPECT_NEAR(player->volume(), 0.5, 0.01);
+    player->set_volume(1.0);
+}
+
+}  // namespace
+}  // namespace tonnelix
