@@ -4,17 +4,44 @@
 #include <memory>
 #include <optional>
 
+#include <QDBusConnection>
 #include <QTimer>
 
+#include "app/diagnostics.h"
 #include "app/dialogs.h"
 #include "app/event_guard.h"
 #include "app/tonnelix_app.h"
+#include "library/titles.h"
 #include "playback/audio_output.h"
+#include "playback/media_controls.h"
 #include "store/library_store.h"
 
 namespace tonnelix {
 
 namespace {
+
+// The desktop's media controls for the running program; without a session bus, one diagnostic
+// line and none.
+std::unique_ptr<MediaControls> start_media_controls(TonnelixApp& app) {
+    MediaCommands commands{
+        [&app] { app.on_close(); },
+        [&app] {
+            if (!app.root) return;
+            app.root->show();
+            app.root->raise();
+            app.root->activateWindow();
+        },
+        [&app](const QString& file_path) { app.play_song(file_path, title_from_path(file_path)); },
+    };
+    auto media = std::make_unique<MediaControls>(*app.player, std::move(commands));
+    try {
+        media->register_on(QDBusConnection::sessionBus());
+    } catch (const std::exception& e) {
+        write_diagnostic("Commandes multimédias indisponibles : ", e.what());
+        return nullptr;
+    }
+    return media;
+}
 
 int fail_start(const char* step, const std::exception& e) {
     std::fprintf(stderr, "tonnelix: %s : %s\n", step, e.what());
@@ -49,6 +76,9 @@ int run_tonnelix(int argc, char** argv, const std::function<void()>& on_running)
     }
     root->show();
     if (on_running) QTimer::singleShot(0, root, on_running);
+    // Once the window is up, so the bus never delays it.
+    std::unique_ptr<MediaControls> media;
+    QTimer::singleShot(0, root, [&] { media = start_media_controls(*app); });
     int status = qt.exec();
     delete root;  // already gone after a close request; here for any other way out of the loop
     return status;

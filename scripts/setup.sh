@@ -17,6 +17,7 @@ run_packages=(
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     time bc sqlite3 xvfb xauth x11-utils x11-apps xdotool imagemagick libx11-dev
+    dbus-daemon dbus-bin playerctl libglib2.0-bin
 )
 
 packages=("${run_packages[@]}")

@@ -155,6 +155,23 @@ TEST_F(PlayerTest, AShortTracksEndResetsThePlayerAndPlayStartsItAgain) {
     EXPECT_LT(position(), 200);
 }
 
+TEST_F(PlayerTest, AStopLeavesTheScreenIdleAndPlayStartsTheTrackAgain) {
+    add("Piste", "flac16.flac");
+    start();
+    app->play_song_by_title("Piste");
+    QTest::qWait(300);
+    app->player->stop();  // as the desktop's media controls stop it
+    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:02");
+    EXPECT_EQ(app->progress_scale->value(), 0);
+    EXPECT_EQ(app->play_button->text(), "Play");
+    EXPECT_FALSE(audio->is_active());
+    EXPECT_FALSE(app->player->loop_running());
+    app->play_button->click();
+    EXPECT_EQ(app->play_button->text(), "Pause");
+    EXPECT_TRUE(audio->is_active());
+    EXPECT_LT(position(), 200);
+}
+
 TEST_F(PlayerTest, AResumeAfterTheLoopEndedStillNoticesTheEnd) {
     add("Piste", "tone_one_and_half.WAV");
     start();

@@ -1,0 +1,247 @@
+#include "playback/media_controls.h"
+
+#include <unistd.h>
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+#include <cmath>
+#include <stdexcept>
+
+#include "app/guard.h"
+#include "playback/player_model.h"
+
+namespace tonnelix {
+
+namespace {
+
+const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kBusName = QStringLiteral("org.mpris.MediaPlayer2.tonnelix");
+const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+qlonglong microseconds(double seconds) {
+    return static_cast<qlonglong>(std::llround(seconds * 1e6));
+}
+
+// The local audio file a URI names, or why it names none.
+QString audio_file_of(const QString& uri, QString& why) {
+    const QUrl url(uri, QUrl::StrictMode);
+    if (!url.isValid() || !url.isLocalFile()) {
+        why = QStringLiteral("seuls les fichiers locaux (file://) peuvent être lus : %1").arg(uri);
+        return {};
+    }
+    const QFileInfo file(url.toLocalFile());
+    if (!file.isFile()) {
+        why = QStringLiteral("fichier introuvable : %1").arg(file.filePath());
+        return {};
+    }
+    const QString ending = file.suffix().toLower();
+    if (ending != QLatin1String("mp3") && ending != QLatin1String("flac") &&
+        ending != QLatin1String("wav")) {
+        why = QStringLiteral("format de fichier non supporté : %1").arg(file.filePath());
+        return {};
+    }
+    return file.absoluteFilePath();
+}
+
+}  // namespace
+
+MediaControls::MediaControls(Player& model, MediaCommands what_to_do, QObject* parent)
+    : QObject(parent), player(model), commands(std::move(what_to_do)) {
+    new MprisRootAdaptor(this);
+    auto* player_adaptor = new MprisPlayerAdaptor(this);
+    last_sent_ = published();
+    // Whatever moved the player (the window, the bus, a track's end), the desktop hears of it.
+    auto publish_now = [this] { guarded("PropertiesChanged", [&] { publish(); }); };
+    connect(&player, &Player::statusChanged, this, publish_now);
+    connect(&player, &Player::trackChanged, this, publish_now);
+    connect(&player, &Player::ended, this, publish_now);
+    connect(&player, &Player::volumeChanged, this, publish_now);
+    connect(&player, &Player::seeked, player_adaptor, [player_adaptor](double seconds) {
+        emit player_adaptor->Seeked(microseconds(seconds));
+    });
+}
+
+QString MediaControls::register_on(const QDBusConnection& bus) {
+    if (!bus.isConnected()) throw std::runtime_error(bus.lastError().message().toStdString());
+    QDBusConnection connection(bus);
+    if (!connection.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors)) {
+        throw std::runtime_error(connection.lastError().message().toStdString());
+    }
+    // A second Tonnelix takes a name of its own, as the desktop's players do.
+    for (const QString& name :
+         {kBusName, kBusName + QStringLiteral(".instance%1").arg(::getpid())}) {
+        if (connection.registerService(name)) {
+            connection_name_ = connection.name();
+            bus_name_ = name;
+            return name;
+        }
+    }
+    connection.unregisterObject(kObjectPath);
+    throw std::runtime_error(connection.lastError().message().toStdString());
+}
+
+void MediaControls::refuse_call(const QString& text) {
+    if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, text);
+}
+
+QDBusObjectPath MediaControls::track_id() const {
+    if (!player.has_track() || !player.file_path()) {
+        return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+    }
+    const QByteArray digest =
+        QCryptographicHash::hash(player.file_path()->toUtf8(), QCryptographicHash::Sha1);
+    return QDBusObjectPath(QStringLiteral("/org/tonnelix/track/") +
+                           QString::fromLatin1(digest.toHex()));
+}
+
+QVariantMap MediaControls::metadata() const {
+    QVariantMap map;
+    map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(track_id()));
+    if (!player.has_track() || !player.file_path()) return map;
+    map.insert(QStringLiteral("xesam:title"), player.title());
+    map.insert(
+        QStringLiteral("xesam:url"),
+        QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(*player.file_path()).absoluteFilePath())
+                                .toEncoded(QUrl::FullyEncoded)));
+    map.insert(QStringLiteral("mpris:length"), microseconds(player.length()));
+    return map;
+}
+
+QString MediaControls::playback_status() const {
+    switch (player.status()) {
+        case Player::Status::playing:
+            return QStringLiteral("Playing");
+        case Player::Status::paused:
+            return QStringLiteral("Paused");
+        case Player::Status::stopped:
+            break;
+    }
+    return QStringLiteral("Stopped");
+}
+
+QVariantMap MediaControls::published() const {
+    const bool loaded = player.has_track();
+    return {
+        {QStringLiteral("PlaybackStatus"), playback_status()},
+        {QStringLiteral("Metadata"), metadata()},
+        {QStringLiteral("Volume"), player.volume()},
+        {QStringLiteral("CanPlay"), loaded},
+        {QStringLiteral("CanPause"), loaded},
+        {QStringLiteral("CanSeek"), loaded},
+    };
+}
+
+void MediaControls::publish() {
+    const QVariantMap now = published();
+    QVariantMap changed;
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (last_sent_.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
+    }
+    last_sent_ = now;
+    if (changed.isEmpty() || connection_name_.isEmpty()) return;
+    QDBusMessage signal =
+        QDBusMessage::createSignal(kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
+    signal << kPlayerInterface << changed << QStringList();
+    QDBusConnection(connection_name_).send(signal);
+}
+
+MprisRootAdaptor::MprisRootAdaptor(MediaControls* controls)
+    : QDBusAbstractAdaptor(controls), controls_(controls) {}
+
+QStringList MprisRootAdaptor::supported_mime_types() const {
+    return {QStringLiteral("audio/mpeg"), QStringLiteral("audio/flac"),
+            QStringLiteral("audio/x-flac"), QStringLiteral("audio/wav"),
+            QStringLiteral("audio/x-wav")};
+}
+
+void MprisRootAdaptor::Raise() {
+    guarded("Raise", [&] { controls_->commands.raise(); });
+}
+
+void MprisRootAdaptor::Quit() {
+    // After the reply has gone out, as a close request from the window manager.
+    QTimer::singleShot(0, controls_, [commands = controls_->commands] {
+        guarded("Quit", [&] { commands.quit(); });
+    });
+}
+
+MprisPlayerAdaptor::MprisPlayerAdaptor(MediaControls* controls)
+    : QDBusAbstractAdaptor(controls), controls_(controls) {}
+
+double MprisPlayerAdaptor::volume() const {
+    return controls_->player.volume();
+}
+
+void MprisPlayerAdaptor::set_volume(double volume) {
+    // Outside 0..1 (or not a number) is ignored: nothing changes.
+    guarded("Volume", [&] { controls_->player.set_volume(volume); });
+}
+
+qlonglong MprisPlayerAdaptor::position() const {
+    return microseconds(controls_->player.position());  // the stream's own, read when asked
+}
+
+bool MprisPlayerAdaptor::loaded() const {
+    return controls_->player.has_track();
+}
+
+void MprisPlayerAdaptor::PlayPause() {
+    guarded("PlayPause", [&] {
+        if (loaded()) controls_->player.toggle();
+    });
+}
+
+void MprisPlayerAdaptor::Play() {
+    guarded("Play", [&] {
+        if (loaded()) controls_->player.play_or_resume();
+    });
+}
+
+void MprisPlayerAdaptor::Pause() {
+    guarded("Pause", [&] { controls_->player.pause(); });
+}
+
+void MprisPlayerAdaptor::Stop() {
+    guarded("Stop", [&] { controls_->player.stop(); });
+}
+
+void MprisPlayerAdaptor::Seek(qlonglong Offset) {
+    guarded("Seek", [&] {
+        Player& player = controls_->player;
+        if (!player.playing()) return;
+        // In seconds as a real number, so no offset overflows; clamped at 0 by the player.
+        player.seek_to(player.position() + double(Offset) / 1e6);
+    });
+}
+
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
+    guarded("SetPosition", [&] {
+        Player& player = controls_->player;
+        if (!player.playing() || TrackId != controls_->track_id()) return;
+        if (Position < 0 || Position > microseconds(player.length())) return;
+        player.seek_to(double(Position) / 1e6);
+    });
+}
+
+void MprisPlayerAdaptor::OpenUri(const QString& Uri) {
+    guarded("OpenUri", [&] {
+        QString why;
+        const QString file = audio_file_of(Uri, why);
+        if (file.isEmpty()) {
+            controls_->refuse_call(why);
+            return;
+        }
+        // Played from the event loop once the call has its reply: a file that will not play
+        // gets its error box there, never inside the bus call.
+        QTimer::singleShot(0, controls_, [commands = controls_->commands, file] {
+            guarded("OpenUri", [&] { commands.open_file(file); });
+        });
+    });
+}
+
+}  // namespace tonnelix

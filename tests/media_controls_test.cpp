@@ -1,0 +1,337 @@
+// The real program on a private session bus, driven by the desktop's own clients: playerctl, and
+// gdbus or dbus-send for what playerctl lacks.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTest>
+#include <QUrl>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "support/workdir.h"
+
+namespace tonnelix {
+namespace {
+
+using test_support::WorkdirTest;
+
+const QString kName = QStringLiteral("org.mpris.MediaPlayer2.tonnelix");
+const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+// A mono 8 kHz WAV of silence, long enough to outlast a test.
+void write_silence(const std::string& file, int seconds) {
+    const std::uint32_t rate = 8000, data = rate * 2 * seconds;
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4), u32(36 + data), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1);
+    u32(rate), u32(rate * 2), u16(2), u16(16), out.write("data", 4), u32(data);
+    out << std::string(data, '\0');
+}
+
+struct Ran {  // a client command that ran
+    int status;
+    QString out;
+    QString err;
+};
+
+class MediaControlsTest : public WorkdirTest {
+  protected:
+    void SetUp() override {
+        WorkdirTest::SetUp();
+        bus.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                   QStringLiteral("--print-address=1")});
+        ASSERT_TRUE(bus.waitForStarted()) << "dbus-daemon is missing";
+        ASSERT_TRUE(bus.waitForReadyRead(5000));
+        address = QString::fromUtf8(bus.readLine()).trimmed();
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+        write_silence(path("Longue écoute.wav"), 60);
+    }
+    void TearDown() override {
+        for (QProcess* p : {&program, &bus}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->kill();
+            p->waitForFinished();
+        }
+        WorkdirTest::TearDown();
+    }
+
+    // Starts the real program in the working directory and waits for its name on the bus.
+    void start_program(QProcess& p, const QString& name = kName) {
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(path("")));
+        p.start(TONNELIX_BINARY, {});
+        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return names().contains(name); }, 10000))
+            << "never on the bus as " << name.toStdString() << ": " << names().toStdString();
+    }
+
+    Ran run(const QString& command, const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(command, args);
+        if (!p.waitForFinished(15000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+                QString::fromUtf8(p.readAllStandardError()).trimmed()};
+    }
+    QString playerctl(const QStringList& args) {
+        return run(QStringLiteral("playerctl"), QStringList{"-p", "tonnelix"} + args).out;
+    }
+    // A method of the player, called through gdbus; its exit status and what it printed.
+    Ran call(const QString& method, const QStringList& args = {}) {
+        return run(QStringLiteral("gdbus"),
+                   QStringList{"call", "--session", "-d", kName, "-o", kPath, "-m", method} + args);
+    }
+    Ran set_property(const QString& name, const QString& typed_value) {
+        return run(QStringLiteral("dbus-send"),
+                   {"--session", "--print-reply", "--dest=" + kName, kPath,
+                    "org.freedesktop.DBus.Properties.Set", "string:" + kPlayer, "string:" + name,
+                    typed_value});
+    }
+    // A property of the player as gdbus prints it.
+    QString property(const QString& name) {
+        return run("gdbus", {"call", "--session", "-d", kName, "-o", kPath, "-m",
+                             "org.freedesktop.DBus.Properties.Get", kPlayer, name})
+            .out;
+    }
+    QString names() {
+        return run(QStringLiteral("gdbus"),
+                   {"call", "--session", "-d", "org.freedesktop.DBus", "-o",
+                    "/org/freedesktop/DBus", "-m", "org.freedesktop.DBus.ListNames"})
+            .out;
+    }
+    QString file_uri(const std::string& name) {
+        return QUrl::fromLocalFile(QString::fromStdString(path(name))).toString(QUrl::FullyEncoded);
+    }
+    void open(const std::string& name) {
+        Ran r = call(kPlayer + ".OpenUri", {file_uri(name)});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return playerctl({"status"}) == "Playing"; }, 5000));
+    }
+    double position() { return playerctl({"position"}).toDouble(); }
+
+    QProcess bus;
+    QProcess program;
+    QString address;
+    QProcessEnvironment env;
+};
+
+TEST_F(MediaControlsTest, StatusAndMetadataBeforeAndWhilePlaying) {
+    start_program(program);
+    EXPECT_EQ(playerctl({"status"}), "Stopped");
+    EXPECT_EQ(property("Metadata"),
+              "(<{'mpris:trackid': <objectpath '/org/mpris/MediaPlayer2/TrackList/NoTrack'>}>,)");
+    for (const char* name : {"CanPlay", "CanPause", "CanSeek"}) {
+        EXPECT_EQ(property(name), "(<false>,)") << name;
+    }
+
+    open("Longue écoute.wav");
+    EXPECT_EQ(playerctl({"metadata", "xesam:title"}), "Longue écoute");
+    EXPECT_EQ(playerctl({"metadata", "xesam:url"}), file_uri("Longue écoute.wav"));
+    EXPECT_TRUE(file_uri("Longue écoute.wav").contains("Longue%20%C3%A9coute.wav"));
+    EXPECT_EQ(playerctl({"metadata", "mpris:length"}), "60000000");
+    EXPECT_TRUE(playerctl({"metadata", "mpris:trackid"}).startsWith("'/org/tonnelix/track/"));
+
+    for (const char* name : {"CanPlay", "CanPause", "CanSeek", "CanControl"}) {
+        EXPECT_EQ(property(name), "(<true>,)") << name;
+    }
+}
+
+TEST_F(MediaControlsTest, PlayPauseStopAndPlayAgain) {
+    start_program(program);
+    open("Longue écoute.wav");
+    struct Step {
+        QStringList command;
+        const char* status;
+    };
+    const Step steps[] = {
+        {{"play-pause"}, "Paused"}, {{"play-pause"}, "Playing"}, {{"pause"}, "Paused"},
+        {{"play"}, "Playing"},      {{"stop"}, "Stopped"},       {{"play"}, "Playing"},
+    };
+    for (const Step& step : steps) {
+        playerctl(step.command);
+        EXPECT_EQ(playerctl({"status"}), step.status) << step.command.join(' ').toStdString();
+    }
+    EXPECT_LT(position(), 1.0);  // "Play" after a stop starts the track again
+}
+
+TEST_F(MediaControlsTest, SeekPositionAndVolume) {
+    start_program(program);
+    open("Longue écoute.wav");
+    playerctl({"position", "20"});
+    EXPECT_NEAR(position(), 20, 0.5);
+    playerctl({"position", "5+"});
+    EXPECT_NEAR(position(), 25, 0.5);
+    playerctl({"position", "10-"});
+    EXPECT_NEAR(position(), 15, 0.5);
+    playerctl({"volume", "0.25"});
+    EXPECT_NEAR(playerctl({"volume"}).toDouble(), 0.25, 0.01);
+}
+
+TEST_F(MediaControlsTest, ATracksEndTurnsTheStatusToStopped) {
+    start_program(program);
+    std::filesystem::copy_file(TONNELIX_FIXTURES "/tone_half_second.wav", path("court.wav"));
+    open("court.wav");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return playerctl({"status"}) == "Stopped"; }, 3000));
+    EXPECT_EQ(playerctl({"metadata", "xesam:title"}), "court");  // still loaded: Play replays it
+}
+
+TEST_F(MediaControlsTest, EveryChangeIsSignalledWhateverMadeIt) {
+    start_program(program);
+    QProcess monitor;
+    monitor.setProcessEnvironment(env);
+    monitor.start("dbus-monitor",
+                  {"--session", "type='signal',interface='org.freedesktop.DBus.Properties'",
+                   "type='signal',member='Seeked'"});
+    ASSERT_TRUE(monitor.waitForStarted());
+    QTest::qWait(300);
+    open("Longue écoute.wav");
+    playerctl({"play-pause"});
+    playerctl({"play-pause"});
+    playerctl({"position", "12"});
+    set_property("Volume", "variant:double:0.5");
+    QTest::qWait(300);
+    monitor.kill();
+    monitor.waitForFinished();
+    const QString seen = QString::fromUtf8(monitor.readAllStandardOutput());
+    for (const char* expected :
+         {"string \"PlaybackStatus\"", "string \"Playing\"", "string \"Paused\"",
+          "string \"Metadata\"", "string \"Longue écoute\"", "string \"Volume\"",
+          "string \"CanPlay\"", "member=Seeked", "int64 12000000"}) {
+        EXPECT_TRUE(seen.contains(QString::fromUtf8(expected))) << expected;
+    }
+}
+
+TEST_F(MediaControlsTest, QuitClosesAsTheWindowManagerDoes) {
+    start_program(program);
+    call("org.mpris.MediaPlayer2.Quit");
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST_F(MediaControlsTest, ASecondInstanceTakesANameOfItsOwn) {
+    start_program(program);
+    QProcess second;
+    start_program(second, kName + ".instance");  // then checked whole, with its pid
+    EXPECT_TRUE(
+        names().contains(QStringLiteral("%1.instance%2").arg(kName).arg(second.processId())))
+        << names().toStdString();
+    second.kill();
+    second.waitForFinished();
+}
+
+TEST_F(MediaControlsTest, BadInputIsRefusedOrIgnoredAndNothingBreaks) {
+    start_program(program);
+    open("Longue écoute.wav");
+    playerctl({"position", "30"});
+    playerctl({"pause"});
+    const QString track = playerctl({"metadata", "mpris:trackid"}).remove('\'');
+    struct Case {
+        const char* name;
+        std::function<Ran()> send;
+        bool error;       // the call gets a D-Bus error
+        double position;  // where the track is afterwards (it is paused)
+        const char* status;
+    };
+    const Case cases[] = {
+        {"OpenUri http", [&] { return call(kPlayer + ".OpenUri", {"http://example.org/a.mp3"}); },
+         true, 30, "Paused"},
+        {"OpenUri missing", [&] { return call(kPlayer + ".OpenUri", {file_uri("absent.mp3")}); },
+         true, 30, "Paused"},
+        {"OpenUri unsupported",
+         [&] {
+             std::ofstream(path("notes.txt")) << "rien";
+             return call(kPlayer + ".OpenUri", {file_uri("notes.txt")});
+         },
+         true, 30, "Paused"},
+        {"OpenUri not a URI", [&] { return call(kPlayer + ".OpenUri", {"::%%"}); }, true, 30,
+         "Paused"},
+        {"SetPosition other track",
+         [&] {
+             return call(kPlayer + ".SetPosition", {"/org/tonnelix/track/other", "1000000"});
+         },
+         false, 30, "Paused"},
+        {"SetPosition negative",
+         [&] {
+             return call(kPlayer + ".SetPosition", {"--", track, "-5"});
+         },
+         false, 30, "Paused"},
+        {"SetPosition past the end",
+         [&] {
+             return call(kPlayer + ".SetPosition", {track, "60000001"});
+         },
+         false, 30, "Paused"},
+        {"Volume -1", [&] { return set_property("Volume", "variant:double:-1"); }, false, 30,
+         "Paused"},
+        {"Volume 7", [&] { return set_property("Volume", "variant:double:7"); }, false, 30,
+         "Paused"},
+        {"SetPosition in range",
+         [&] {
+             return call(kPlayer + ".SetPosition", {track, "40000000"});
+         },
+         false, 40, "Paused"},
+        // A seek is relative and clamped at 0; past the end it ends the track.
+        {"Seek hugely back",
+         [&] {
+             return call(kPlayer + ".Seek", {"--", "-9223372036854775807"});
+         },
+         false, 0, "Paused"},
+        {"Seek hugely forward", [&] { return call(kPlayer + ".Seek", {"9223372036854775807"}); },
+         false, 0, "Stopped"},
+    };
+    for (const Case& c : cases) {
+        Ran r = c.send();
+        EXPECT_EQ(r.status != 0, c.error) << c.name << ": " << r.err.toStdString();
+        if (c.error) {
+            EXPECT_TRUE(r.err.contains("InvalidArgs")) << c.name;
+        }
+        EXPECT_EQ(playerctl({"status"}), c.status) << c.name;
+        EXPECT_NEAR(position(), c.position, 0.5) << c.name;
+        EXPECT_NEAR(playerctl({"volume"}).toDouble(), 1.0, 0.01) << c.name;
+        ASSERT_EQ(program.state(), QProcess::Running) << c.name;
+    }
+}
+
+TEST_F(MediaControlsTest, WithoutASessionBusTheProgramRunsAsBefore) {
+    for (const char* address : {"", "unix:path=/nonexistent/bus"}) {
+        QProcessEnvironment no_bus = env;
+        no_bus.remove("DISPLAY");  // nor a bus started for the display
+        if (*address) {
+            no_bus.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        } else {
+            no_bus.remove("DBUS_SESSION_BUS_ADDRESS");
+        }
+        QProcess alone;
+        alone.setProcessEnvironment(no_bus);
+        alone.setWorkingDirectory(QString::fromStdString(path("")));
+        alone.start(TONNELIX_BINARY, {});
+        QString out;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                out += QString::fromUtf8(alone.readAllStandardOutput());
+                return out.contains("Commandes multimédias indisponibles : ");
+            },
+            10000))
+            << address << ": " << out.toStdString();
+        EXPECT_EQ(out.count("Commandes multimédias indisponibles : "), 1);
+        QTest::qWait(200);
+        EXPECT_EQ(alone.state(), QProcess::Running) << address;
+        alone.terminate();
+        alone.waitForFinished();
+    }
+}
+
+}  // namespace
+}  // namespace tonnelix
