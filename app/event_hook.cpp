@@ -1,5 +1,8 @@
 #include "app/event_hook.h"
 
+#include <QKeyEvent>
+#include <algorithm>
+
 #include "app/guard.h"
 
 namespace tonnelix {
@@ -20,6 +23,19 @@ void EventHook::on_mouse(QObject* target, QEvent::Type type, Qt::MouseButton but
         handler(mouse);
         return consume;
     });
+}
+
+void EventHook::on_keys(QObject* target, std::initializer_list<QKeyCombination> keys,
+                        const char* name, std::function<void()> action) {
+    attach(target, QEvent::KeyPress, name,
+           [keys = std::vector<QKeyCombination>(keys), action = std::move(action)](QEvent* event) {
+               auto* key = static_cast<QKeyEvent*>(event);
+               const QKeyCombination pressed(key->modifiers() & ~Qt::KeypadModifier,
+                                             Qt::Key(key->key()));
+               if (std::find(keys.begin(), keys.end(), pressed) == keys.end()) return false;
+               action();
+               return true;
+           });
 }
 
 bool EventHook::eventFilter(QObject* watched, QEvent* event) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QEvent>
+#include <QKeyCombination>
 #include <QMouseEvent>
 #include <QObject>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 namespace tonnelix {
 
@@ -21,6 +24,12 @@ class EventHook final : public QObject {
     static void on_mouse(QObject* target, QEvent::Type type, Qt::MouseButton button,
                          const char* name, std::function<void(QMouseEvent*)> handler,
                          bool consume = false);
+
+    // Hooks `action` to key presses on `target` that match one of `keys` (a key with its
+    // modifiers; the keypad's own modifier is ignored, so both Enter keys count alike). Matching
+    // presses are consumed.
+    static void on_keys(QObject* target, std::initializer_list<QKeyCombination> keys,
+                        const char* name, std::function<void()> action);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -53,8 +53,11 @@ QString dark_style_sheet() {
                " border-radius: 3px; }"
                "QPushButton:hover { background: #343434; }"
                "QPushButton:pressed { background: #1c1c1c; }"
-               "QListView, QLineEdit { background: %3; color: %4; }")
-        .arg(kButtonBackground, kButtonText, kFieldBackground, kFieldText);
+               // The keyboard's focus shows on the dark look too; the frame keeps its width.
+               "QPushButton:focus { border: 1px solid %5; }"
+               "QListView, QLineEdit { background: %3; color: %4; border: 2px solid %3; }"
+               "QListView:focus, QLineEdit:focus { border: 2px solid %5; }")
+        .arg(kButtonBackground, kButtonText, kFieldBackground, kFieldText, kFocus);
 }
 
 void paint_dark(QWidget* widget) {

@@ -17,6 +17,7 @@ inline const QString kButtonBackground = QStringLiteral("#282828");
 inline const QString kButtonText = QStringLiteral("#FFFFFF");
 inline const QString kFieldBackground = QStringLiteral("#FFFFFF");
 inline const QString kFieldText = QStringLiteral("#000000");
+inline const QString kFocus = QStringLiteral("#4da3ff");  // the keyboard focus's frame
 
 // "Arial" at `points`, optionally bold.
 QFont arial(int points, bool bold = false);

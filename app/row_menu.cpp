@@ -1,6 +1,7 @@
 #include "app/row_menu.h"
 
 #include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <stdexcept>
@@ -38,11 +39,24 @@ void hook_row_menu(QAbstractItemView* list, const char* name,
                    std::function<void(const RowMenuPlace&)> show) {
     EventHook::on_mouse(
         list->viewport(), QEvent::MouseButtonPress, Qt::RightButton, name,
-        [list, show = std::move(show)](QMouseEvent* event) {
+        [list, show](QMouseEvent* event) {
             show(place_at_pointer(list, event->position().toPoint(),
                                   event->globalPosition().toPoint()));
         },
         /*consume=*/true);
+    EventHook::on_keys(list, {QKeyCombination(Qt::Key_Menu), Qt::SHIFT | Qt::Key_F10}, name,
+                       [list, show] { show(place_at_current_row(list)); });
+}
+
+void on_return(QAbstractItemView* list, const char* name, std::function<void()> action) {
+    EventHook::on_keys(list, {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Enter)},
+                       name, [list, action = std::move(action)] {
+                           const QModelIndex current = list->currentIndex();
+                           if (!current.isValid()) return;
+                           list->selectionModel()->select(current,
+                                                          QItemSelectionModel::ClearAndSelect);
+                           action();
+                       });
 }
 
 }  // namespace tonnelix

@@ -42,6 +42,8 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
     build_library_screen();
     build_player_screen();
     watch_player();
+    bind_library_keys();
+    bind_player_keys();
     build_right_click_menu();
 
     load_library();
@@ -68,6 +70,7 @@ void TonnelixApp::build_library_screen() {
                      handler("import_songs", [this] { import_songs(); }));
 
     search_entry = new QLineEdit(main_frame);
+    search_entry->setAccessibleName(QStringLiteral("Rechercher une chanson"));
     search_entry->setFixedWidth(look::text_box(search_entry->font(), 70, 1).width() + 8);
     look::place(layout, search_entry, 10);
     // Every key release, also of keys that change no text.
@@ -82,6 +85,7 @@ void TonnelixApp::build_library_screen() {
     look::place(layout, heading, 10);
 
     library_listbox = new QListView(main_frame);
+    library_listbox->setAccessibleName(QStringLiteral("Bibliothèque de chansons"));
     library_listbox->setFont(look::arial(14));
     library_listbox->setUniformItemSizes(true);
     library_listbox->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -162,8 +162,13 @@ class TonnelixApp {
     void build_right_click_menu();  // library/
     void build_player_screen();     // playback/
     void watch_player();            // playback/
+    void bind_player_keys();        // playback/
+    void bind_library_keys();       // library/
+    // Seeks `step` seconds from the position (the start with none), as the slider would.
+    void seek_from_keys(std::optional<int> step);
     void show_track();
     void show_progress(double seconds);
+    void describe_position(double seconds);
     void show_idle(double length);
     void show_play_button();
 

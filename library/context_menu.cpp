@@ -2,6 +2,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "app/dialogs.h"
 #include "app/guard.h"
@@ -71,6 +72,14 @@ void TonnelixApp::add_to_playlist() {
                          confirm_add_to_playlist(listbox, id);
                      }));
     look::place(layout, add_button, 10);
+    listbox->setAccessibleName(QStringLiteral("Playlists"));
+    // Return is "Ajouter", Escape closes, as in a dialog.
+    for (QKeyCombination key : {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Enter)}) {
+        QObject::connect(new QShortcut(QKeySequence(key), chooser), &QShortcut::activated,
+                         add_button, &QPushButton::click);
+    }
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), chooser), &QShortcut::activated,
+                     chooser, &QWidget::close);
     chooser->adjustSize();
     chooser->show();
 }

@@ -1,6 +1,7 @@
 #include <QFrame>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QPushButton>
 
 #include "app/tonnelix_app.h"
 #include "library/title_list_model.h"
@@ -18,6 +19,7 @@ void TonnelixApp::show_player() {
     main_frame->hide();
     player_frame->show();
     root->adjustSize();  // the window takes the size of the screen it shows
+    play_button->setFocus(Qt::OtherFocusReason);  // so Space pauses at once
 }
 
 void TonnelixApp::show_library() {

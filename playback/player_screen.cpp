@@ -43,12 +43,15 @@ void TonnelixApp::build_player_screen() {
     progress_scale->setRange(0, 100);
     progress_scale->setSingleStep(1);
     progress_scale->setFixedSize(500, 50);
+    progress_scale->setAccessibleName(QStringLiteral("Position dans la chanson"));
+    progress_scale->setAccessibleDescription(QStringLiteral("00:00 sur 00:00"));
     progress_scale->setStyleSheet(
         QStringLiteral("QSlider { background: %1; }"
                        "QSlider::groove:horizontal { background: %2; height: 50px; }"
                        "QSlider::handle:horizontal { background: %1; border: 1px solid %3;"
-                       " width: 30px; }")
-            .arg(look::kBackground, look::kButtonBackground, look::kButtonText));
+                       " width: 30px; }"
+                       "QSlider::handle:horizontal:focus { border: 2px solid %4; }")
+            .arg(look::kBackground, look::kButtonBackground, look::kButtonText, look::kFocus));
     QObject::connect(progress_scale, &QSlider::valueChanged, progress_value_label,
                      [label = progress_value_label](int value) { label->setNum(value); });
     look::place(layout, progress_scale, 0);
@@ -84,6 +87,9 @@ void TonnelixApp::watch_player() {
                      handler("show_play_button", [this] { show_play_button(); }));
     QObject::connect(player.get(), &Player::progressed, progress_label,
                      handler("show_progress", [this](double seconds) { show_progress(seconds); }));
+    QObject::connect(
+        player.get(), &Player::seeked, progress_scale,
+        handler("describe_position", [this](double seconds) { describe_position(seconds); }));
     QObject::connect(player.get(), &Player::ended, progress_label,
                      handler("show_idle", [this] { show_idle(player->length()); }));
     QObject::connect(player.get(), &Player::failed, progress_label,
@@ -105,11 +111,19 @@ void TonnelixApp::show_progress(double seconds) {
     if (!progress_scale->isSliderDown()) progress_scale->setValue(static_cast<int>(seconds));
     progress_label->setText(format_time(seconds) + QStringLiteral(" / ") +
                             format_time(player->length()));
+    describe_position(seconds);
+}
+
+void TonnelixApp::describe_position(double seconds) {
+    // A screen reader reads the slider as a time, not as a bare number of seconds.
+    progress_scale->setAccessibleDescription(format_time(seconds) + QStringLiteral(" sur ") +
+                                             format_time(player->length()));
 }
 
 void TonnelixApp::show_idle(double length) {
     progress_scale->setValue(0);
     progress_label->setText(QStringLiteral("00:00 / ") + format_time(length));
+    progress_scale->setAccessibleDescription(QStringLiteral("00:00 sur ") + format_time(length));
     show_play_button();
 }
 

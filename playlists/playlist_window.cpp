@@ -43,6 +43,8 @@ void TonnelixApp::open_playlist(RowId playlist_id) {
     EventHook::on_mouse(listbox->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton,
                         "select_playlist_song",
                         [this, listbox](QMouseEvent*) { select_playlist_song(listbox); });
+    listbox->setAccessibleName(QStringLiteral("Chansons de la playlist"));
+    on_return(listbox, "select_playlist_song", [this, listbox] { select_playlist_song(listbox); });
     // The selection is neither consulted nor changed.
     hook_row_menu(listbox, "show_playlist_song_right_click_menu",
                   [this, listbox, playlist_id](const RowMenuPlace& place) {

@@ -54,6 +54,15 @@ void TonnelixApp::view_playlists() {
     EventHook::on_mouse(listbox->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton,
                         "open_playlist_from_listbox",
                         [this, listbox](QMouseEvent*) { open_playlist_from_listbox(listbox); });
+    listbox->setAccessibleName(QStringLiteral("Playlists"));
+    on_return(listbox, "open_playlist_from_listbox",
+              [this, listbox] { open_playlist_from_listbox(listbox); });
+    // F2 renames, as in a file manager; deleting stays in the menu, so no single key destroys.
+    EventHook::on_keys(listbox, {QKeyCombination(Qt::Key_F2)}, "rename_playlist", [this, listbox] {
+        if (const QListWidgetItem* item = listbox->currentItem()) {
+            rename_playlist(item->data(kRowKeyRole).value<qint64>());
+        }
+    });
     // The selection is neither consulted nor changed.
     hook_row_menu(listbox, "show_playlist_right_click_menu",
                   [this, listbox](const RowMenuPlace& place) {
