@@ -2,9 +2,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "app/dialogs.h"
+#include "app/event_hook.h"
 #include "app/guard.h"
 #include "app/look.h"
 #include "app/row_menu.h"
@@ -73,13 +73,14 @@ void TonnelixApp::add_to_playlist() {
                      }));
     look::place(layout, add_button, 10);
     listbox->setAccessibleName(QStringLiteral("Playlists"));
-    // Return is "Ajouter", Escape closes, as in a dialog.
-    for (QKeyCombination key : {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Enter)}) {
-        QObject::connect(new QShortcut(QKeySequence(key), chooser), &QShortcut::activated,
-                         add_button, &QPushButton::click);
+    // Return is "Ajouter", Escape closes, as in a dialog; from either of its two controls.
+    for (QWidget* control : {static_cast<QWidget*>(listbox), static_cast<QWidget*>(add_button)}) {
+        EventHook::on_keys(control,
+                           {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Enter)},
+                           "confirm_add_to_playlist", [add_button] { add_button->click(); });
+        EventHook::on_keys(control, {QKeyCombination(Qt::Key_Escape)}, "close",
+                           [chooser] { chooser->close(); });
     }
-    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), chooser), &QShortcut::activated,
-                     chooser, &QWidget::close);
     chooser->adjustSize();
     chooser->show();
 }

@@ -2,23 +2,26 @@
 # Starts the real program under Xvfb in a scratch directory, brings up one of its screens with
 # real clicks, and writes a PNG of it.
 # Usage: scripts/screenshot.sh OUT.png [--scene NAME] [--db DATABASE] [--logo PICTURE|none]
+#                              [--tabs N]
 #   library    the main window as it starts (default)
 #   player     a double click on the first title: the player screen while it plays
 #   menu       a right click on the second title: the library's context menu (whole screen)
 #   chooser    "Ajouter à une playlist" from that menu: the playlist chooser
 #   playlists  "Voir mes Playlists": a playlists window
 #   playlist   a double click on a playlist there: its playlist window
-# Without --db, the library holds a few songs whose files are the test fixtures.
+# Without --db, the library holds a few songs whose files are the test fixtures. --tabs presses Tab
+# N times in the shown window before the picture, to see where the keyboard's focus stands.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:?usage: screenshot.sh OUT.png [--scene NAME] [--db DATABASE] [--logo PICTURE]}")
 shift
-scene=library db= logo=$here/image/TONNELIX.png
+scene=library db= logo=$here/image/TONNELIX.png tabs=0
 while [ $# -gt 0 ]; do
     case $1 in
         --scene) scene=$2; shift 2 ;;
         --db) db=$2; shift 2 ;;
         --logo) logo=$2; shift 2 ;;
+        --tabs) tabs=$2; shift 2 ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -111,6 +114,10 @@ case $scene in
         ;;
     *) echo "unknown scene $scene" >&2; exit 2 ;;
 esac
+if [ "$tabs" -gt 0 ] && [ "$shot" != root ]; then
+    xdotool windowfocus --sync "$shot" key --delay 60 --repeat "$tabs" Tab
+    sleep 0.3
+fi
 if [ "$shot" = root ]; then
     import -window root -trim +repage "$out"  # the menu is a window of its own
 else

@@ -5,32 +5,22 @@
 #include <QProcess>
 #include <QTest>
 #include <QUrl>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "support/silence_wav.h"
 #include "support/workdir.h"
 
 namespace tonnelix {
 namespace {
 
 using test_support::WorkdirTest;
+using test_support::write_silence_wav;
 
 const QString kName = QStringLiteral("org.mpris.MediaPlayer2.tonnelix");
 const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
-
-// A mono 8 kHz WAV of silence, long enough to outlast a test.
-void write_silence(const std::string& file, int seconds) {
-    const std::uint32_t rate = 8000, data = rate * 2 * seconds;
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4), u32(36 + data), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1);
-    u32(rate), u32(rate * 2), u16(2), u16(16), out.write("data", 4), u32(data);
-    out << std::string(data, '\0');
-}
 
 struct Ran {  // a client command that ran
     int status;
@@ -52,7 +42,7 @@ class MediaControlsTest : public WorkdirTest {
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-        write_silence(path("Longue écoute.wav"), 60);
+        write_silence_wav(path("Longue écoute.wav"), 60);
     }
     void TearDown() override {
         for (QProcess* p : {&program, &bus}) {
