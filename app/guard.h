@@ -1,12 +1,23 @@
 #pragma once
 
 #include <exception>
+#include <functional>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include "app/diagnostics.h"
+#include "store/errors.h"
 
 namespace tonnelix {
+
+// Sets who tells the user that the library could not be written (an error box, for the program);
+// an empty function for none. A failure of the database that escapes a handler goes there as
+// well as to the callback report.
+void set_library_failure_notice(std::function<void(std::string_view what)> notice);
+
+// Tells the user, through the notice set, that the library could not be written; never throws.
+void notify_library_failure(std::string_view what) noexcept;
 
 // Runs a handler's body so that no failure crosses the event loop: whatever escapes it ends the
 // handler there and is reported on standard error, and the program goes on.
@@ -14,6 +25,9 @@ template <typename Body>
 void guarded(const char* where, Body&& body) noexcept {
     try {
         std::forward<Body>(body)();
+    } catch (const DatabaseError& e) {
+        report_callback_error(where, e.what());
+        notify_library_failure(e.what());
     } catch (const std::exception& e) {
         report_callback_error(where, e.what());
     } catch (...) {

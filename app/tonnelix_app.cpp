@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/diagnostics.h"
+#include "app/dialogs.h"
 #include "app/event_hook.h"
 #include "app/guard.h"
 #include "app/logo.h"
@@ -48,9 +49,16 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
 
     load_library();
     root->set_close_handler([this] { on_close(); });
+    // Nothing the user did may fail without a word: a lock held too long, a full or failing disk.
+    set_library_failure_notice([this](std::string_view what) {
+        dialogs.error(root, QStringLiteral("La bibliothèque n'a pas pu être enregistrée : %1")
+                                .arg(QString::fromUtf8(what.data(), qsizetype(what.size()))));
+    });
 }
 
-TonnelixApp::~TonnelixApp() = default;
+TonnelixApp::~TonnelixApp() {
+    set_library_failure_notice({});
+}
 
 void TonnelixApp::build_library_screen() {
     auto [frame, layout] = look::dark_screen(root, QStringLiteral("main_frame"));

@@ -1,6 +1,9 @@
 #include "store/library_store.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 
 #include "store/catalogue.h"
@@ -60,6 +63,34 @@ std::vector<std::string> read_texts(Statement& stmt) {
     return out;
 }
 
+// Runs one entry as a change of its own, its values bound in order: BEGIN IMMEDIATE (so a writer
+// waits for another's lock instead of failing halfway), the statement, COMMIT. Gives the rows
+// it matched.
+// Refuses a change to a file made read-only since it was opened: the open connection could still
+// write to it, against the user's wish.
+void check_writable(const std::string& file) {
+    if (::access(file.c_str(), W_OK) != 0 &&
+        (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        throw DatabaseError("le fichier est en lecture seule");
+    }
+}
+
+template <typename... Values>
+int write_one(Connection& conn, const std::string& file, Statement& stmt, Values... values) {
+    check_writable(file);
+    Transaction tx(conn);
+    int changes = 0;
+    {
+        StatementRun run(stmt);
+        int index = 0;
+        (run->bind(++index, values), ...);
+        run->run();
+        changes = sqlite3_changes(conn.handle());
+    }
+    tx.commit();
+    return changes;
+}
+
 template <typename Key>
 std::optional<RowId> first_id(Statement& stmt, Key key) {
     StatementRun run(stmt);
@@ -107,7 +138,7 @@ void check_usable(Connection& conn) {
 
 }  // namespace
 
-LibraryStore::LibraryStore(const std::string& path) : conn_(path) {
+LibraryStore::LibraryStore(const std::string& path) : conn_(path), path_(path) {
     check_usable(conn_);
     // WAL keeps each per-change commit durable (synchronous=FULL) at a quarter of the cost of
     // the rollback journal.
@@ -143,16 +174,11 @@ std::optional<std::string> LibraryStore::path_of_title(std::string_view title) {
 }
 
 void LibraryStore::add_song(std::string_view title, std::string_view file_path) {
-    StatementRun run(stmts_->get(Entry::add_song));
-    run->bind(1, title);
-    run->bind(2, file_path);
-    run->run();
+    write_one(conn_, path_, stmts_->get(Entry::add_song), title, file_path);
 }
 
 void LibraryStore::remove_song(std::string_view title) {
-    StatementRun run(stmts_->get(Entry::remove_song));
-    run->bind(1, title);
-    run->run();
+    write_one(conn_, path_, stmts_->get(Entry::remove_song), title);
 }
 
 std::optional<RowId> LibraryStore::song_id_of_title(std::string_view title) {
@@ -183,21 +209,16 @@ std::optional<RowId> LibraryStore::playlist_id_of_name(std::string_view name) {
 }
 
 void LibraryStore::add_playlist(std::string_view name) {
-    StatementRun run(stmts_->get(Entry::add_playlist));
-    run->bind(1, name);
-    run->run();
+    write_one(conn_, path_, stmts_->get(Entry::add_playlist), name);
 }
 
 bool LibraryStore::rename_playlist(std::string_view new_name, RowId playlist_id) {
-    StatementRun run(stmts_->get(Entry::rename_playlist));
-    run->bind(1, new_name);
-    run->bind(2, playlist_id);
-    run->run();
     // Rows matched, so a rename to the name it already has counts as done.
-    return sqlite3_changes(conn_.handle()) > 0;
+    return write_one(conn_, path_, stmts_->get(Entry::rename_playlist), new_name, playlist_id) > 0;
 }
 
 void LibraryStore::delete_playlist(RowId playlist_id) {
+    check_writable(path_);
     Transaction tx(conn_);
     {
         StatementRun run(stmts_->get(Entry::delete_playlist_row));
@@ -221,17 +242,11 @@ std::vector<TrackRow> LibraryStore::playlist_tracks(RowId playlist_id) {
 }
 
 void LibraryStore::add_song_to_playlist(RowId playlist_id, RowId song_id) {
-    StatementRun run(stmts_->get(Entry::add_song_to_playlist));
-    run->bind(1, playlist_id);
-    run->bind(2, song_id);
-    run->run();
+    write_one(conn_, path_, stmts_->get(Entry::add_song_to_playlist), playlist_id, song_id);
 }
 
 void LibraryStore::remove_song_from_playlist(RowId playlist_id, RowId song_id) {
-    StatementRun run(stmts_->get(Entry::remove_song_from_playlist));
-    run->bind(1, playlist_id);
-    run->bind(2, song_id);
-    run->run();
+    write_one(conn_, path_, stmts_->get(Entry::remove_song_from_playlist), playlist_id, song_id);
 }
 
 bool LibraryStore::titles_come_in_title_order() {

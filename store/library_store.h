@@ -69,6 +69,7 @@ class LibraryStore {
 
   private:
     Connection conn_;
+    std::string path_;
     struct Statements;
     std::unique_ptr<Statements> stmts_;
     std::int64_t data_version_ = -1;

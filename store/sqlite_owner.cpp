@@ -17,6 +17,8 @@ Connection::Connection(const std::string& path) {
         throw DatabaseError(path + ": " + error_text(raw));
     }
     sqlite3_extended_result_codes(raw, 1);
+    // Another program holding the file for a moment (a second Tonnelix, a backup) is waited for.
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
 }
 
 sqlite3* Connection::handle() const {

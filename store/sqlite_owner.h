@@ -10,6 +10,9 @@
 
 namespace tonnelix {
 
+// How long a statement waits for another connection's lock before it fails.
+inline constexpr int kBusyTimeoutMs = 2000;
+
 // Owns one SQLite connection; closing it twice is harmless.
 class Connection {
   public:

@@ -159,6 +159,7 @@ TEST_F(MediaControlsTest, PlayPauseStopAndPlayAgain) {
 TEST_F(MediaControlsTest, SeekPositionAndVolume) {
     start_program(program);
     open("Longue écoute.wav");
+    playerctl({"pause"});  // the position holds still while it is read
     playerctl({"position", "20"});
     EXPECT_NEAR(position(), 20, 0.5);
     playerctl({"position", "5+"});

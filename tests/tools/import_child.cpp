@@ -1,9 +1,21 @@
-// The real import, driven by the test dialogs, in a process of its own so a test can kill it:
-// import_child DIRECTORY COUNT imports COUNT new files into DIRECTORY/tonnelix.db.
+// The real import, driven by the test dialogs, in a process of its own so a test can kill it or
+// run two side by side:
+//   import_child DIRECTORY COUNT
+//     imports COUNT new files into DIRECTORY/tonnelix.db in one import;
+//   import_child DIRECTORY COUNT NAME
+//     imports COUNT files titled "NAME n" one import at a time, creating the playlist "NAME k"
+//     after every tenth, as a user working beside another program would;
+//   import_child DIRECTORY COUNT NAME read-only
+//     the same, after making tonnelix.db read-only once the program runs.
+// Every message box shown is printed as "box TITLE: TEXT", and "done" at the end.
+#include <sys/stat.h>
+
 #include <QApplication>
+#include <QPushButton>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "app/tonnelix_app.h"
 #include "playback/audio_output.h"
@@ -11,29 +23,47 @@
 #include "support/scripted_dialogs.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: import_child DIRECTORY COUNT\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: import_child DIRECTORY COUNT [NAME [read-only]]\n");
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::filesystem::current_path(argv[1]);
     const int count = std::atoi(argv[2]);
+    const QString name = argc > 3 ? QString::fromUtf8(argv[3]) : QString();
     QApplication qt(argc, argv);
     tonnelix::LibraryStore store("tonnelix.db");
     tonnelix::AudioOutput audio;
     tonnelix::test_support::ScriptedDialogs dialogs;
-    QStringList paths;
-    for (int i = 0; i < count; ++i) {
-        paths << QStringLiteral("/musique/album/Morceau %1.mp3").arg(i, 4, 10, QLatin1Char('0'));
-    }
-    dialogs.file_answers.push_back(paths);
+    dialogs.while_message_shown = [](const tonnelix::test_support::ShownMessage& m) {
+        std::printf("box %s: %s\n", m.title.toUtf8().constData(), m.text.toUtf8().constData());
+        std::fflush(stdout);
+    };
     auto* root = new tonnelix::MainWindow;
     tonnelix::TonnelixApp app(root, store, audio, dialogs);
+    if (argc > 4 && std::string(argv[4]) == "read-only") ::chmod("tonnelix.db", 0444);
     std::printf("importing\n");
     std::fflush(stdout);
-    app.import_songs();
-    std::printf("imported\n");
+    if (name.isEmpty()) {
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            paths
+                << QStringLiteral("/musique/album/Morceau %1.mp3").arg(i, 4, 10, QLatin1Char('0'));
+        }
+        dialogs.file_answers.push_back(paths);
+        app.import_songs();
+    } else {
+        for (int i = 0; i < count; ++i) {
+            dialogs.file_answers.push_back({QStringLiteral("/musique/%1 %2.mp3").arg(name).arg(i)});
+            app.import_button->click();  // through the handler guard, as a click
+            if (i % 10 != 9) continue;
+            dialogs.text_answers.push_back(QStringLiteral("%1 %2").arg(name).arg(i / 10));
+            app.create_playlist_button->click();
+            QCoreApplication::processEvents();
+        }
+    }
+    std::printf("done\n");
     delete root;
     return 0;
 }

@@ -1,0 +1,28 @@
+#include "app/guard.h"
+
+namespace tonnelix {
+
+namespace {
+
+std::function<void(std::string_view)>& library_failure_notice() {
+    static std::function<void(std::string_view)> notice;
+    return notice;
+}
+
+}  // namespace
+
+void set_library_failure_notice(std::function<void(std::string_view what)> notice) {
+    library_failure_notice() = std::move(notice);
+}
+
+void notify_library_failure(std::string_view what) noexcept {
+    try {
+        if (library_failure_notice()) library_failure_notice()(what);
+    } catch (const std::exception& e) {
+        report_callback_error("notify_library_failure", e.what());
+    } catch (...) {
+        report_callback_error("notify_library_failure", "unknown failure");
+    }
+}
+
+}  // namespace tonnelix
