@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
+#include <unistd.h>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QTemporaryDir>
@@ -9,8 +10,10 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "app/tonnelix_app.h"
@@ -125,6 +128,44 @@ BENCHMARK(BM_PlayingCpu)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseManualTime();
+
+// The process's resident memory in bytes and its open file descriptors, from /proc.
+std::pair<double, int> memory_and_descriptors() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    int descriptors = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++descriptors;
+    }
+    return {double(resident) * double(sysconf(_SC_PAGESIZE)), descriptors};
+}
+
+// Starts 10,000 tracks in a row on the player screen (a short file, the dummy driver), as a long
+// evening of listening does, and reports what memory and descriptors grew by: both must stay
+// flat. The first hundred starts warm the caches before the count begins.
+void BM_StartTracks(benchmark::State& state) {
+    Session session(five_minute_library());
+    TonnelixApp& app = *session.app;
+    const QString file = QString::fromStdString(TONNELIX_SOURCE "/tests/fixtures/cbr.mp3");
+    for (int i = 0; i < 100; ++i) app.play_song(file, "Court");
+    Session::settle();
+    const auto [memory_before, descriptors_before] = memory_and_descriptors();
+    for (auto _ : state) {
+        for (int i = 0; i < state.range(0); ++i) {
+            app.play_song(file, "Court");
+            if (i % 100 == 0) Session::settle();
+        }
+    }
+    Session::settle();
+    const auto [memory_after, descriptors_after] = memory_and_descriptors();
+    state.counters["memory_growth_KiB"] = (memory_after - memory_before) / 1024.0;
+    state.counters["descriptor_growth"] = descriptors_after - descriptors_before;
+    state.counters["starts_per_s"] =
+        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_StartTracks)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tonnelix
