@@ -65,6 +65,8 @@ int run_tonnelix(int argc, char** argv, const std::function<void()>& on_running)
     }
 
     GuardedApplication qt(argc, argv);
+    // The window's class matches the installed launcher, so the desktop groups them.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tonnelix"));
     QtDialogs dialogs;
     QPointer<MainWindow> root = new MainWindow;
     std::unique_ptr<TonnelixApp> app;

@@ -18,6 +18,7 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
     time bc sqlite3 xvfb xauth x11-utils x11-apps xdotool imagemagick libx11-dev
     dbus-daemon dbus-bin playerctl libglib2.0-bin
+    desktop-file-utils appstream lintian
 )
 
 packages=("${run_packages[@]}")

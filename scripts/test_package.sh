@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The Debian package on this machine, as a user gets it: built, linted, installed with apt-get,
+# started through its own launcher under Xvfb, closed as a window manager closes it, and removed
+# with nothing of it left. It installs into the machine, so it stays out of ./test.sh.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup.sh" test
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+work=$(mktemp -d)
+trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$work/err" ] && { echo "--- its standard error:" >&2; head -30 "$work/err" >&2; }
+    exit 1
+}
+
+deb=$("$here/scripts/package.sh" | tail -1)
+[ -f "$deb" ] || fail "no package was built"
+case $(basename "$deb") in tonnelix_*_amd64.deb) ;; *) fail "unexpected name $deb" ;; esac
+
+lintian "$deb" >"$work/lintian" 2>&1 || true
+if grep '^E:' "$work/lintian"; then fail "lintian reports errors"; fi
+cat "$work/lintian"
+
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$deb" >/dev/null
+dpkg -L tonnelix >"$work/files"
+exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/tonnelix.desktop)
+class=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/tonnelix.desktop)
+
+wm_delete=$here/build/tests/wm_delete
+if [ ! -x "$wm_delete" ]; then
+    cc -o "$work/wm_delete" "$here/tests/tools/wm_delete.c" -lX11
+    wm_delete=$work/wm_delete
+fi
+source "$here/scripts/xvfb.sh"
+start_xvfb
+export SDL_AUDIODRIVER=dummy HOME=$work/home XDG_DATA_HOME=$work/home/data
+unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
+mkdir -p "$HOME"
+data=$XDG_DATA_HOME/tonnelix
+
+# Runs the launcher as the application menu does, from an unrelated folder, and closes it.
+run_from_menu() {
+    (cd / && exec $exec_line >"$work/out" 2>"$work/err") &
+    app_pid=$!
+    window=$(wait_window Tonnelix) || fail "no window titled Tonnelix"
+    sleep 0.5
+    xprop -id "$window" WM_CLASS | grep -q "\"$class\"" ||
+        fail "WM_CLASS $(xprop -id "$window" WM_CLASS) does not match StartupWMClass=$class"
+    "$wm_delete" "$window"
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=
+    [ "$status" -eq 0 ] || fail "exit status $status after the close request"
+}
+
+run_from_menu
+[ -s "$data/tonnelix.db" ] || fail "no library in $data"
+[ ! -e /tonnelix.db ] || fail "a library was left in the launcher's folder"
+! grep -q "^Erreur lors du chargement de l'image" "$work/out" || fail "the logo did not show"
+[ "$(readlink "$data/image/TONNELIX.png")" = /usr/share/tonnelix/image/TONNELIX.png ] ||
+    fail "the installed logo is not linked in the data folder"
+
+# A logo of the user's own is theirs: never replaced.
+rm "$data/image/TONNELIX.png"
+cp "$here/tests/fixtures/../../image/TONNELIX.png" "$data/image/TONNELIX.png"
+printf 'x' >>"$data/image/TONNELIX.png"
+before=$(sha256sum <"$data/image/TONNELIX.png")
+run_from_menu
+[ ! -L "$data/image/TONNELIX.png" ] && [ "$(sha256sum <"$data/image/TONNELIX.png")" = "$before" ] ||
+    fail "the user's own logo was touched"
+
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove --purge -y -qq tonnelix >/dev/null
+while read -r path; do
+    [ -d "$path" ] && continue  # folders such as /usr/bin are shared
+    [ ! -e "$path" ] && [ ! -L "$path" ] || fail "$path is left after removal"
+done <"$work/files"
+echo "1 passed, 0 failed"
