@@ -44,6 +44,7 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
     build_player_screen();
     watch_player();
     bind_library_keys();
+    accept_drops();
     bind_player_keys();
     build_right_click_menu();
 

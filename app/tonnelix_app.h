@@ -21,6 +21,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QSlider;
+class QUrl;
 
 namespace tonnelix {
 
@@ -55,6 +56,10 @@ class TonnelixApp {
     // Asks for audio files and adds each, in turn, committing each before the next; a title
     // already in the library gets the error box in its place and the import goes on.
     void import_songs();
+    // Imports dropped local files and folders (walked recursively, see walk_drop) in batches of
+    // one transaction each, then sums up what was refused or ignored in one box; a URL that is
+    // not local gets the error box and nothing is imported.
+    void drop_files(const QList<QUrl>& urls);
     // Shows the titles whose lower-cased form contains the search field's lower-cased text.
     void search_songs();
 
@@ -164,6 +169,7 @@ class TonnelixApp {
     void watch_player();            // playback/
     void bind_player_keys();        // playback/
     void bind_library_keys();       // library/
+    void accept_drops();            // library/
     // Seeks `step` seconds from the position (the start with none), as the slider would.
     void seek_from_keys(std::optional<int> step);
     void show_track();

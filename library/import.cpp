@@ -1,5 +1,6 @@
 #include "app/dialogs.h"
 #include "app/tonnelix_app.h"
+#include "library/frame_pacer.h"
 #include "library/titles.h"
 
 namespace tonnelix {
@@ -12,6 +13,7 @@ void TonnelixApp::import_songs() {
 
     std::unique_ptr<Progress> progress = dialogs.start_progress(
         root, QStringLiteral("Importation des chansons…"), static_cast<int>(paths.size()));
+    FramePacer refill;
     int done = 0;
     for (const QString& path : paths) {
         // The file itself is not opened here: only its name matters until it is played.
@@ -21,10 +23,11 @@ void TonnelixApp::import_songs() {
             load_library();  // the list is right while the box is up
             dialogs.error(root, QStringLiteral("Cette chanson est déjà dans la bibliothèque."));
         }
-        load_library();
+        if (refill.due()) load_library();
         // Cancelling stops after the current file; everything committed stays.
         if (!progress->advance(++done)) break;
     }
+    load_library();
 }
 
 }  // namespace tonnelix

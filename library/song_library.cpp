@@ -6,6 +6,25 @@
 
 namespace tonnelix {
 
+namespace {
+
+// Byte-wise UTF-8 order, as the engine compares titles, without converting: UTF-8 bytes sort as
+// code points do, and UTF-16 sorts as code points once surrogates are moved above U+FFFF.
+bool utf8_less(const QString& a, const QString& b) {
+    auto rank = [](char16_t unit) -> char32_t {
+        if (unit >= 0xE000) return char32_t(unit) - 0x800;
+        if (unit >= 0xD800) return char32_t(unit) + 0x2000;
+        return char32_t(unit);
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return rank(a[i].unicode()) < rank(b[i].unicode());
+    }
+    return a.size() < b.size();
+}
+
+}  // namespace
+
 void SongLibrary::sync() {
     // Checked every time: a commit by another connection must show at the next refill.
     if (store_.changed_elsewhere() || !loaded_) reload();
@@ -53,6 +72,51 @@ void SongLibrary::add_song(const QString& title, const QString& file_path) {
     auto offset = at - titles_.begin();
     titles_.insert(at, title);
     lowered_.insert(lowered_.begin() + offset, lower_case(title));
+}
+
+std::vector<bool> SongLibrary::add_songs_if_new(
+    const std::vector<std::pair<QString, QString>>& songs) {
+    sync();
+    std::vector<SongRow> rows;
+    rows.reserve(songs.size());
+    for (const auto& [title, path] : songs)
+        rows.push_back({title.toStdString(), path.toStdString()});
+    const std::vector<bool> added = store_.add_songs_if_new(rows);
+
+    std::vector<QString> fresh;
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        if (added[i]) fresh.push_back(songs[i].first);
+    }
+    if (!in_title_order_) {
+        // Newest rowids come last, in the order they were inserted.
+        for (QString& title : fresh) {
+            lowered_.push_back(lower_case(title));
+            titles_.push_back(std::move(title));
+        }
+        return added;
+    }
+    // One merge for the whole batch: inserting one by one would move the whole list each time.
+    std::sort(fresh.begin(), fresh.end(), utf8_less);
+    std::vector<QString> titles, lowered;
+    titles.reserve(titles_.size() + fresh.size());
+    lowered.reserve(titles.capacity());
+    std::size_t old = 0;
+    for (QString& title : fresh) {
+        while (old < titles_.size() && utf8_less(titles_[old], title)) {
+            titles.push_back(std::move(titles_[old]));
+            lowered.push_back(std::move(lowered_[old]));
+            ++old;
+        }
+        lowered.push_back(lower_case(title));
+        titles.push_back(std::move(title));
+    }
+    for (; old < titles_.size(); ++old) {
+        titles.push_back(std::move(titles_[old]));
+        lowered.push_back(std::move(lowered_[old]));
+    }
+    titles_ = std::move(titles);
+    lowered_ = std::move(lowered);
+    return added;
 }
 
 void SongLibrary::remove_song(const QString& title) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <utility>
 #include <vector>
 
 #include "store/library_store.h"
@@ -22,6 +23,10 @@ class SongLibrary {
 
     // Adds and commits a song; throws UniqueViolation when the title exists, changing nothing.
     void add_song(const QString& title, const QString& file_path);
+    // Adds and commits the (title, path) pairs in one change, each title at most once; gives,
+    // pair by pair, whether it was added (false: the title was in the library, or earlier in
+    // `songs`).
+    std::vector<bool> add_songs_if_new(const std::vector<std::pair<QString, QString>>& songs);
     // Removes and commits the song with this title, if there is one.
     void remove_song(const QString& title);
 

@@ -177,6 +177,23 @@ void LibraryStore::add_song(std::string_view title, std::string_view file_path) 
     write_one(conn_, path_, stmts_->get(Entry::add_song), title, file_path);
 }
 
+std::vector<bool> LibraryStore::add_songs_if_new(const std::vector<SongRow>& songs) {
+    std::vector<bool> added;
+    added.reserve(songs.size());
+    check_writable(path_);
+    Transaction tx(conn_);
+    Statement& insert = stmts_->get(Entry::add_song_if_new);
+    for (const SongRow& song : songs) {
+        StatementRun run(insert);
+        run->bind(1, song.title);
+        run->bind(2, song.file_path);
+        run->run();
+        added.push_back(sqlite3_changes(conn_.handle()) > 0);
+    }
+    tx.commit();
+    return added;
+}
+
 void LibraryStore::remove_song(std::string_view title) {
     write_one(conn_, path_, stmts_->get(Entry::remove_song), title);
 }

@@ -18,6 +18,11 @@ struct PlaylistRow {
     std::string name;
 };
 
+struct SongRow {
+    std::string title;
+    std::string file_path;
+};
+
 struct TrackRow {
     std::string title;
     std::string file_path;
@@ -45,6 +50,9 @@ class LibraryStore {
     std::vector<std::string> all_titles();
     std::optional<std::string> path_of_title(std::string_view title);
     void add_song(std::string_view title, std::string_view file_path);
+    // Adds every (title, path) of `songs` in one transaction, each title at most once; gives,
+    // song by song, whether it was added (false: its title was there already).
+    std::vector<bool> add_songs_if_new(const std::vector<SongRow>& songs);
     void remove_song(std::string_view title);
     std::optional<RowId> song_id_of_title(std::string_view title);
     std::optional<RowId> song_id_of_path(std::string_view file_path);

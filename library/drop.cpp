@@ -1,0 +1,109 @@
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFrame>
+#include <QMimeData>
+#include <QUrl>
+#include <algorithm>
+
+#include "app/dialogs.h"
+#include "app/event_hook.h"
+#include "app/tonnelix_app.h"
+#include "library/drop_walk.h"
+#include "library/frame_pacer.h"
+#include "library/titles.h"
+
+namespace tonnelix {
+
+namespace {
+
+// One transaction holds about this much work: long enough that commits cost nothing next to it,
+// short enough that the window keeps answering and a cancel comes soon.
+constexpr qint64 kBatchMs = 80;
+
+// The bytes of a local URL's path, exactly: QUrl::toLocalFile would turn bytes that are not valid
+// UTF-8 into U+FFFD.
+std::string local_path_bytes(const QUrl& url) {
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
+}  // namespace
+
+void TonnelixApp::accept_drops() {
+    main_frame->setAcceptDrops(true);
+    auto accept_files = [](QEvent* event) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!drag->mimeData()->hasUrls()) return false;
+        drag->acceptProposedAction();
+        return true;
+    };
+    EventHook::attach(main_frame, QEvent::DragEnter, "drop_files", accept_files);
+    EventHook::attach(main_frame, QEvent::DragMove, "drop_files", accept_files);
+    EventHook::attach(main_frame, QEvent::Drop, "drop_files", [this](QEvent* event) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!drop->mimeData()->hasUrls()) return false;
+        drop->acceptProposedAction();
+        drop_files(drop->mimeData()->urls());
+        return true;
+    });
+}
+
+void TonnelixApp::drop_files(const QList<QUrl>& urls) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) {
+            dialogs.error(root, QStringLiteral("Seuls les fichiers locaux peuvent être importés."));
+            return;
+        }
+        paths.push_back(local_path_bytes(url));
+    }
+    // The window repaints while a large tree is walked.
+    const DropWalk walk = walk_drop(
+        paths, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+
+    const std::size_t total = walk.files.size();
+    std::unique_ptr<Progress> progress = dialogs.start_progress(
+        root, QStringLiteral("Importation des chansons…"), static_cast<int>(total));
+    FramePacer refill;
+    int added = 0, refused = 0;
+    std::size_t done = 0, batch = 256;
+    while (done < total) {
+        const std::size_t end = std::min(total, done + batch);
+        std::vector<std::pair<QString, QString>> chunk;
+        chunk.reserve(end - done);
+        for (std::size_t i = done; i < end; ++i) {
+            const QString path = QFile::decodeName(QByteArray::fromStdString(walk.files[i]));
+            chunk.emplace_back(title_from_path(path), path);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const std::vector<bool> stored = songs.add_songs_if_new(chunk);  // one commit
+        const qint64 spent = std::max<qint64>(clock.elapsed(), 1);
+        const auto n_added = static_cast<int>(std::count(stored.begin(), stored.end(), true));
+        added += n_added;
+        refused += static_cast<int>(stored.size()) - n_added;
+        done = end;
+        // The next batch sized to the time this one took.
+        batch = std::clamp<std::size_t>(batch * kBatchMs / spent, 64, 100000);
+        if (refill.due()) load_library();
+        // Cancelling stops after the current batch; every committed batch stays.
+        if (!progress->advance(static_cast<int>(done))) break;
+    }
+    progress.reset();
+    load_library();
+    if (refused == 0 && walk.ignored == 0) return;  // all in, as an import from the dialog
+    const QString summary = QStringLiteral(
+                                "Chansons ajoutées : %1\nDéjà dans la bibliothèque : %2\n"
+                                "Fichiers ignorés : %3")
+                                .arg(added)
+                                .arg(refused)
+                                .arg(walk.ignored);
+    if (added > 0) {
+        dialogs.information(root, summary);
+    } else {
+        dialogs.error(root, summary);
+    }
+}
+
+}  // namespace tonnelix

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDropEvent>
+#include <QFrame>
+#include <QListView>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "support/app_fixture.h"
+#include "support/list_rows.h"
+#include "support/peer_connection.h"
+
+namespace tonnelix {
+namespace {
+
+using namespace test_support;
+namespace fs = std::filesystem;
+
+// A file of the tree; its bytes do not matter, an import never opens it.
+void touch(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+}
+
+struct TreeCase {
+    const char* name;
+    std::function<void(const fs::path& drop)> build;
+    std::vector<std::string> library;  // titles there before the drop
+    std::vector<std::string> stored;   // the new titles, in the order they were stored
+    std::optional<ShownMessage> box;   // the drop's summary, when there is one
+};
+
+ShownMessage summary(MessageKind kind, int added, int refused, int ignored) {
+    return {kind, kind == MessageKind::error ? "Erreur" : "Succès",
+            QStringLiteral("Chansons ajoutées : %1\nDéjà dans la bibliothèque : %2\n"
+                           "Fichiers ignorés : %3")
+                .arg(added)
+                .arg(refused)
+                .arg(ignored)};
+}
+
+const TreeCase kTrees[] = {
+    {"NestedFoldersDepthFirstByName",
+     [](const fs::path& d) {
+         touch(d / "Artiste B/Album 2/b.mp3");
+         touch(d / "Artiste A/Album 1/02 x.flac");
+         touch(d / "Artiste A/Album 1/01 y.WAV");
+         touch(d / "top.Mp3");
+     },
+     {},
+     {"01 y", "02 x", "b", "top"},
+     std::nullopt},
+    {"OtherFilesAndAnEmptyFolder",
+     [](const fs::path& d) {
+         touch(d / "a.mp3");
+         touch(d / "notes.txt");
+         touch(d / "cover.jpg");
+         touch(d / "sans extension");
+         fs::create_directories(d / "vide");
+     },
+     {},
+     {"a"},
+     summary(MessageKind::information, 1, 0, 3)},
+    {"ALinkLoopEndsAndLinksToFilesAreFollowed",
+     [](const fs::path& d) {
+         touch(d / "a.mp3");
+         touch(d / "sous/b.mp3");
+         fs::create_directory_symlink("..", d / "sous/retour");
+         fs::create_symlink("../a.mp3", d / "sous/lien.mp3");
+     },
+     {},
+     {"a", "b", "lien"},
+     summary(MessageKind::information, 3, 0, 1)},
+    {"DuplicatesInTheDropAndAgainstTheLibrary",
+     [](const fs::path& d) {
+         touch(d / "Déjà.mp3");
+         touch(d / "x/double.mp3");
+         touch(d / "y/double.flac");
+     },
+     {"Déjà"},
+     {"double"},
+     summary(MessageKind::information, 1, 2, 0)},
+    {"NothingNewIsAnError",
+     [](const fs::path& d) { touch(d / "a.mp3"); },
+     {"a"},
+     {},
+     summary(MessageKind::error, 0, 1, 0)},
+    {"StrangeNames",
+     [](const fs::path& d) {
+         touch(d / "l'été \"x\".mp3");
+         touch(d / "x'); DROP TABLE songs;--.mp3");
+         touch(d / "deux\nlignes.wav");
+         touch(d / "Élan.flac");
+         touch(d / std::string("\xff\xfe invalide.mp3"));  // not UTF-8: could never be reopened
+     },
+     {},
+     {"deux\nlignes", "l'été \"x\"", "x'); DROP TABLE songs;--", "Élan"},
+     summary(MessageKind::information, 4, 0, 1)},
+};
+
+void PrintTo(const TreeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DropTest : public AppTest {
+  protected:
+    void TearDown() override {
+        AppTest::TearDown();
+        fs::remove_all(drop_dir());  // names the toolkit cannot spell, so its cleanup cannot either
+    }
+    fs::path drop_dir() { return fs::path(path("drop")); }
+    std::vector<std::string> titles_by_id() {
+        return PeerConnection("tonnelix.db").column("SELECT title FROM songs ORDER BY id");
+    }
+};
+
+class DropTreeTest : public DropTest, public ::testing::WithParamInterface<TreeCase> {};
+
+TEST_P(DropTreeTest, StoresTheAudioFilesInWalkOrderAndSumsUp) {
+    const TreeCase& tree = GetParam();
+    tree.build(drop_dir());
+    for (const std::string& title : tree.library) store->add_song(title, "/avant/" + title);
+    start();
+    app->drop_files({QUrl::fromLocalFile(QString::fromStdString(drop_dir().string()))});
+
+    std::vector<std::string> expected = tree.library;
+    expected.insert(expected.end(), tree.stored.begin(), tree.stored.end());
+    EXPECT_EQ(titles_by_id(), expected);
+    if (tree.box) {
+        EXPECT_EQ(dialogs.messages, std::vector<ShownMessage>{*tree.box});
+    } else {
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
+    // The list shows what a fresh read of the file gives.
+    EXPECT_EQ(list_rows(app->library_listbox),
+              qstrings(PeerConnection("tonnelix.db").column("SELECT title FROM songs")));
+    // Every stored path names the file that was dropped, byte for byte.
+    for (const std::string& file :
+         PeerConnection("tonnelix.db").column("SELECT file_path FROM songs WHERE id > 0")) {
+        if (file.rfind("/avant/", 0) == 0) continue;
+        EXPECT_TRUE(fs::exists(file)) << file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, DropTreeTest, ::testing::ValuesIn(kTrees),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DropTest, AnUnreadableFolderIsIgnored) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    touch(drop_dir() / "a.mp3");
+    touch(drop_dir() / "fermé/b.mp3");
+    fs::permissions(drop_dir() / "fermé", fs::perms::none);
+    start();
+    app->drop_files({QUrl::fromLocalFile(QString::fromStdString(drop_dir().string()))});
+    fs::permissions(drop_dir() / "fermé", fs::perms::owner_all);
+    EXPECT_EQ(titles_by_id(), std::vector<std::string>{"a"});
+    EXPECT_EQ(dialogs.messages,
+              std::vector<ShownMessage>{summary(MessageKind::information, 1, 0, 1)});
+}
+
+TEST_F(DropTest, ANonLocalUriImportsNothing) {
+    touch(drop_dir() / "a.mp3");
+    start();
+    app->drop_files({QUrl::fromLocalFile(QString::fromStdString((drop_dir() / "a.mp3").string())),
+                     QUrl("sftp://serveur/musique/b.mp3")});
+    EXPECT_TRUE(titles_by_id().empty());
+    EXPECT_EQ(dialogs.messages, std::vector<ShownMessage>{
+                                    error_box("Seuls les fichiers locaux peuvent être importés.")});
+}
+
+TEST_F(DropTest, CancellingStopsAfterTheCurrentBatchAndKeepsIt) {
+    for (int i = 0; i < 3000; ++i) touch(drop_dir() / (std::to_string(10000 + i) + ".mp3"));
+    start();
+    dialogs.cancel_progress_at = 1;  // at the first report: after the first batch
+    app->drop_files({QUrl::fromLocalFile(QString::fromStdString(drop_dir().string()))});
+    const std::vector<std::string> stored = titles_by_id();
+    ASSERT_FALSE(stored.empty());
+    ASSERT_LT(stored.size(), 3000u);
+    EXPECT_EQ(dialogs.progress_reports, std::vector<int>{int(stored.size())});
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        ASSERT_EQ(stored[i], std::to_string(10000 + i)) << "not the walk's first files";
+    }
+    EXPECT_EQ(list_rows(app->library_listbox), qstrings(stored));
+}
+
+TEST_F(DropTest, AFileManagersDropOnTheLibraryScreenImports) {
+    touch(drop_dir() / "a.mp3");
+    start();
+    root->show();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(drop_dir().string()))});
+    const QPointF at = app->library_listbox->mapTo(app->main_frame, QPoint(10, 10));
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(app->main_frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(app->main_frame, &drop);
+    EXPECT_EQ(titles_by_id(), std::vector<std::string>{"a"});
+    EXPECT_EQ(list_rows(app->library_listbox), QStringList{"a"});
+}
+
+}  // namespace
+}  // namespace tonnelix
