@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "support/peer_connection.h"
 #include "support/workdir.h"
@@ -46,6 +51,67 @@ TEST_F(CrashSafetyTest, AKillInTheMiddleOfAnImportLosesNoCommittedFile) {
     EXPECT_LT(after.count(kSongs), 2000);
 
     // The program starts again on that file: its window is built (the logo line tells).
+    QProcess again;
+    again.setWorkingDirectory(QString::fromStdString(path("")));
+    again.start(TONNELIX_BINARY, {});
+    ASSERT_TRUE(again.waitForReadyRead(10000));
+    EXPECT_TRUE(again.readAllStandardOutput().startsWith("Erreur lors du chargement de l'image"));
+    EXPECT_EQ(again.state(), QProcess::Running);
+    again.terminate();
+    again.waitForFinished();
+}
+
+TEST_F(CrashSafetyTest, AKillDuringADropLeavesWholeBatchesInWalkOrder) {
+    // 200 folders of 100 files: the walk's order is the order of these names.
+    std::vector<std::string> walk_order;
+    for (int folder = 0; folder < 200; ++folder) {
+        char dir[16];
+        std::snprintf(dir, sizeof dir, "a%03d", folder);
+        std::filesystem::create_directories(path("arbre/") + dir);
+        for (int file = 0; file < 100; ++file) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%s f%03d", dir, file);
+            std::ofstream(path("arbre/") + dir + "/" + name + ".mp3") << "x";
+            walk_order.emplace_back(name);
+        }
+    }
+    QProcess child;
+    child.start(TONNELIX_IMPORT_CHILD, {QString::fromStdString(path("")), "0", "drop",
+                                        QString::fromStdString(path("arbre"))});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForReadyRead(10000));  // "importing"
+    long long seen = 0;
+    {
+        PeerConnection reader(path("tonnelix.db"), /*read_only=*/true);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 20000 && seen <= 0) {
+            seen = reader.count(kSongs);
+            if (seen <= 0) QTest::qSleep(1);
+        }
+    }
+    ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
+    child.waitForFinished();
+    ASSERT_GT(seen, 0) << "the drop never got going";
+
+    PeerConnection after(path("tonnelix.db"), /*read_only=*/true);
+    EXPECT_EQ(after.text("PRAGMA integrity_check"), "ok");
+    const std::vector<std::string> stored = after.column("SELECT title FROM songs ORDER BY id");
+    ASSERT_LT(stored.size(), walk_order.size()) << "the drop ended before the kill";
+    // The first files of the walk, with no gap: nothing half-written.
+    EXPECT_EQ(stored,
+              std::vector<std::string>(walk_order.begin(), walk_order.begin() + stored.size()));
+    // And exactly the batches reported in, or one more whose report the kill cut off.
+    std::vector<long long> batches;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("batch ")) batches.push_back(line.mid(6).toLongLong());
+    }
+    const auto count = static_cast<long long>(stored.size());
+    EXPECT_TRUE(std::find(batches.begin(), batches.end(), count) != batches.end() ||
+                batches.empty() || count > batches.back())
+        << count << " songs";
+
+    // The real program starts again on that file: its window is built (the logo line tells).
     QProcess again;
     again.setWorkingDirectory(QString::fromStdString(path("")));
     again.start(TONNELIX_BINARY, {});

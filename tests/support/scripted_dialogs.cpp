@@ -29,6 +29,7 @@ class ScriptedProgress final : public Progress {
     explicit ScriptedProgress(ScriptedDialogs& owner) : owner_(owner) {}
     bool advance(int done) override {
         owner_.progress_reports.push_back(done);
+        if (owner_.on_progress) owner_.on_progress(done);
         return !(owner_.cancel_progress_at && done >= *owner_.cancel_progress_at);
     }
 

@@ -51,7 +51,8 @@ class ScriptedDialogs final : public Dialogs {
 
     // The user presses the progress report's cancel button once this many steps are reported.
     std::optional<int> cancel_progress_at;
-    std::vector<int> progress_reports;  // every step count reported, in order
+    std::vector<int> progress_reports;          // every step count reported, in order
+    std::function<void(int done)> on_progress;  // runs at each report
 
     QStringList open_files(QWidget* parent, const QString& title, const QString& filter) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title,

@@ -6,12 +6,15 @@
 //     imports COUNT files titled "NAME n" one import at a time, creating the playlist "NAME k"
 //     after every tenth, as a user working beside another program would;
 //   import_child DIRECTORY COUNT NAME read-only
-//     the same, after making tonnelix.db read-only once the program runs.
+//     the same, after making tonnelix.db read-only once the program runs;
+//   import_child DIRECTORY 0 drop TREE
+//     drops the folder TREE on the library screen, printing "batch N" as each batch is in.
 // Every message box shown is printed as "box TITLE: TEXT", and "done" at the end.
 #include <sys/stat.h>
 
 #include <QApplication>
 #include <QPushButton>
+#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,7 +48,13 @@ int main(int argc, char** argv) {
     if (argc > 4 && std::string(argv[4]) == "read-only") ::chmod("tonnelix.db", 0444);
     std::printf("importing\n");
     std::fflush(stdout);
-    if (name.isEmpty()) {
+    if (name == QLatin1String("drop") && argc > 4) {
+        dialogs.on_progress = [](int done) {
+            std::printf("batch %d\n", done);
+            std::fflush(stdout);
+        };
+        app.drop_files({QUrl::fromLocalFile(QString::fromUtf8(argv[4]))});
+    } else if (name.isEmpty()) {
         QStringList paths;
         for (int i = 0; i < count; ++i) {
             paths
