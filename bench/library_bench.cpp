@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -88,14 +90,16 @@ void BM_LoadLibrary(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLibrary)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The dialog import of <files> new files into a library of <library size> songs: each file is
+// committed before the next, and the list refilled at most once per frame.
 void BM_Import(benchmark::State& state) {
     const int files = static_cast<int>(state.range(0));
     QStringList paths;
     std::mt19937 rng(7);
-    for (int i = 0; i < files; ++i) paths << "/music/import/" + make_title(rng, i) + ".mp3";
+    for (int i = 0; i < files; ++i) paths << "/music/import/" + make_title(rng, i) + " new.mp3";
     for (auto _ : state) {
         state.PauseTiming();
-        auto session = std::make_unique<Session>();
+        auto session = std::make_unique<Session>(library_of(static_cast<int>(state.range(1))));
         session->dialogs.file_answers.push_back(paths);
         state.ResumeTiming();
         session->app->import_button->click();
@@ -109,10 +113,53 @@ void BM_Import(benchmark::State& state) {
         files, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Import)
-    ->Arg(1000)
-    ->Arg(10000)
+    ->Args({1000, 0})
+    ->Args({1000, 100000})
+    ->Args({10000, 0})
+    ->ArgNames({"files", "library"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
+    ->UseRealTime();
+
+// A collection on disk: artist and album folders of ten tracks each, `files` in all.
+struct Collection {
+    explicit Collection(int files) {
+        for (int i = 0; i < files; ++i) {
+            const std::string folder = dir.path().toStdString() + "/Artiste " +
+                                       std::to_string(i / 100) + "/Album " +
+                                       std::to_string(i / 10 % 10);
+            if (i % 10 == 0) std::filesystem::create_directories(folder);
+            std::ofstream(folder + "/Piste " + std::to_string(i) + ".mp3") << "x";
+        }
+    }
+    QTemporaryDir dir;
+};
+
+// <files> files in nested folders dropped onto a library of <library size> songs: from the drop
+// to everything committed and listed.
+void BM_DropFolder(benchmark::State& state) {
+    static Collection collection(static_cast<int>(state.range(0)));
+    const QUrl url = QUrl::fromLocalFile(collection.dir.path());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto session = std::make_unique<Session>(library_of(static_cast<int>(state.range(1))));
+        state.ResumeTiming();
+        session->app->drop_files({url});
+        Session::settle();
+        state.PauseTiming();
+        if (session->app->library_listbox->model()->rowCount() < state.range(0)) {
+            state.SkipWithError("not every file was listed");
+        }
+        session.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DropFolder)
+    ->Args({20000, 0})
+    ->Args({20000, 100000})
+    ->ArgNames({"files", "library"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
     ->UseRealTime();
 
 }  // namespace

@@ -25,9 +25,14 @@ bool utf8_less(const QString& a, const QString& b) {
 
 }  // namespace
 
-void SongLibrary::sync() {
+void SongLibrary::notice_other_writers() {
     // Checked every time: a commit by another connection must show at the next refill.
     if (store_.changed_elsewhere() || !loaded_) reload();
+}
+
+void SongLibrary::sync() {
+    notice_other_writers();
+    merge_pending();
 }
 
 void SongLibrary::reload() {
@@ -35,6 +40,7 @@ void SongLibrary::reload() {
     in_title_order_ = store_.titles_come_in_title_order();
     titles_.clear();
     lowered_.clear();
+    pending_.clear();  // already in what was read
     titles_.reserve(rows.size());
     lowered_.reserve(rows.size());
     for (const std::string& row : rows) {
@@ -59,43 +65,41 @@ std::vector<QString> SongLibrary::titles_matching(const QString& query) {
 }
 
 void SongLibrary::add_song(const QString& title, const QString& file_path) {
-    sync();
-    QByteArray utf8 = title.toUtf8();
-    store_.add_song(utf8.toStdString(), file_path.toStdString());
-    // Where the database will return the new row: in title order (byte-wise, as the engine
-    // compares) when it reads through the title index, else last, as the newest rowid.
-    auto at = titles_.end();
-    if (in_title_order_) {
-        at = std::lower_bound(titles_.begin(), titles_.end(), utf8,
-                              [](const QString& a, const QByteArray& b) { return a.toUtf8() < b; });
-    }
-    auto offset = at - titles_.begin();
-    titles_.insert(at, title);
-    lowered_.insert(lowered_.begin() + offset, lower_case(title));
+    notice_other_writers();
+    store_.add_song(title.toStdString(), file_path.toStdString());
+    // Placed at the next read, so an import of many files moves the whole list once per refill,
+    // not once per file.
+    pending_.push_back(title);
 }
 
 std::vector<bool> SongLibrary::add_songs_if_new(
     const std::vector<std::pair<QString, QString>>& songs) {
-    sync();
+    notice_other_writers();
     std::vector<SongRow> rows;
     rows.reserve(songs.size());
     for (const auto& [title, path] : songs)
         rows.push_back({title.toStdString(), path.toStdString()});
     const std::vector<bool> added = store_.add_songs_if_new(rows);
-
-    std::vector<QString> fresh;
     for (std::size_t i = 0; i < songs.size(); ++i) {
-        if (added[i]) fresh.push_back(songs[i].first);
+        if (added[i]) pending_.push_back(songs[i].first);
     }
+    return added;
+}
+
+void SongLibrary::merge_pending() {
+    if (pending_.empty()) return;
+    std::vector<QString> fresh = std::move(pending_);
+    pending_.clear();
     if (!in_title_order_) {
         // Newest rowids come last, in the order they were inserted.
         for (QString& title : fresh) {
             lowered_.push_back(lower_case(title));
             titles_.push_back(std::move(title));
         }
-        return added;
+        return;
     }
-    // One merge for the whole batch: inserting one by one would move the whole list each time.
+    // Where the database will return the new rows: in title order, byte-wise as the engine
+    // compares, since it reads through the title index. One merge for all of them.
     std::sort(fresh.begin(), fresh.end(), utf8_less);
     std::vector<QString> titles, lowered;
     titles.reserve(titles_.size() + fresh.size());
@@ -116,7 +120,6 @@ std::vector<bool> SongLibrary::add_songs_if_new(
     }
     titles_ = std::move(titles);
     lowered_ = std::move(lowered);
-    return added;
 }
 
 void SongLibrary::remove_song(const QString& title) {

@@ -31,14 +31,17 @@ class SongLibrary {
     void remove_song(const QString& title);
 
   private:
+    void notice_other_writers();
     void sync();
     void reload();
+    void merge_pending();
 
     LibraryStore& store_;
     bool loaded_ = false;
     bool in_title_order_ = false;
     std::vector<QString> titles_;
     std::vector<QString> lowered_;
+    std::vector<QString> pending_;  // committed by us, not yet placed in titles_
 };
 
 }  // namespace tonnelix

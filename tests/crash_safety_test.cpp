@@ -22,6 +22,19 @@ const char* const kSongs = "SELECT count(*) FROM songs";
 
 class CrashSafetyTest : public WorkdirTest {};
 
+// The real program starts on the library left in `dir`: its window is built (the logo line
+// tells).
+void expect_program_starts_in(const std::string& dir) {
+    QProcess again;
+    again.setWorkingDirectory(QString::fromStdString(dir));
+    again.start(TONNELIX_BINARY, {});
+    ASSERT_TRUE(again.waitForReadyRead(10000));
+    EXPECT_TRUE(again.readAllStandardOutput().startsWith("Erreur lors du chargement de l'image"));
+    EXPECT_EQ(again.state(), QProcess::Running);
+    again.terminate();
+    again.waitForFinished();
+}
+
 TEST_F(CrashSafetyTest, AKillInTheMiddleOfAnImportLosesNoCommittedFile) {
     QProcess child;
     child.start(TONNELIX_IMPORT_CHILD, {QString::fromStdString(path("")), "2000"});
@@ -50,15 +63,7 @@ TEST_F(CrashSafetyTest, AKillInTheMiddleOfAnImportLosesNoCommittedFile) {
     EXPECT_GE(after.count(kSongs), seen);
     EXPECT_LT(after.count(kSongs), 2000);
 
-    // The program starts again on that file: its window is built (the logo line tells).
-    QProcess again;
-    again.setWorkingDirectory(QString::fromStdString(path("")));
-    again.start(TONNELIX_BINARY, {});
-    ASSERT_TRUE(again.waitForReadyRead(10000));
-    EXPECT_TRUE(again.readAllStandardOutput().startsWith("Erreur lors du chargement de l'image"));
-    EXPECT_EQ(again.state(), QProcess::Running);
-    again.terminate();
-    again.waitForFinished();
+    expect_program_starts_in(path(""));
 }
 
 TEST_F(CrashSafetyTest, AKillDuringADropLeavesWholeBatchesInWalkOrder) {
@@ -111,15 +116,7 @@ TEST_F(CrashSafetyTest, AKillDuringADropLeavesWholeBatchesInWalkOrder) {
                 batches.empty() || count > batches.back())
         << count << " songs";
 
-    // The real program starts again on that file: its window is built (the logo line tells).
-    QProcess again;
-    again.setWorkingDirectory(QString::fromStdString(path("")));
-    again.start(TONNELIX_BINARY, {});
-    ASSERT_TRUE(again.waitForReadyRead(10000));
-    EXPECT_TRUE(again.readAllStandardOutput().startsWith("Erreur lors du chargement de l'image"));
-    EXPECT_EQ(again.state(), QProcess::Running);
-    again.terminate();
-    again.waitForFinished();
+    expect_program_starts_in(path(""));
 }
 
 }  // namespace
