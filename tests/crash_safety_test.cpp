@@ -22,6 +22,20 @@ const char* const kSongs = "SELECT count(*) FROM songs";
 
 class CrashSafetyTest : public WorkdirTest {};
 
+// The songs a connection of the test's own counts in `file` once there are at least `wanted`,
+// or after 20 s; every one counted was committed.
+long long songs_once_at_least(const std::string& file, long long wanted) {
+    PeerConnection reader(file, /*read_only=*/true);
+    QElapsedTimer clock;
+    clock.start();
+    long long seen = reader.count(kSongs);
+    while (seen < wanted && clock.elapsed() < 20000) {
+        QTest::qSleep(1);
+        seen = reader.count(kSongs);
+    }
+    return seen;
+}
+
 // The real program starts on the library left in `dir`: its window is built (the logo line
 // tells).
 void expect_program_starts_in(const std::string& dir) {
@@ -42,17 +56,7 @@ TEST_F(CrashSafetyTest, AKillInTheMiddleOfAnImportLosesNoCommittedFile) {
     ASSERT_TRUE(child.waitForReadyRead(10000));  // "importing"
 
     // Counted by another connection just before the kill: every one of these commits returned.
-    long long seen = 0;
-    {
-        PeerConnection reader(path("tonnelix.db"), /*read_only=*/true);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 20000) {
-            seen = reader.count(kSongs);
-            if (seen >= 300) break;
-            QTest::qSleep(2);
-        }
-    }
+    const long long seen = songs_once_at_least(path("tonnelix.db"), 300);
     ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
     child.waitForFinished();
     ASSERT_GE(seen, 300) << "the import never got going";
@@ -85,16 +89,7 @@ TEST_F(CrashSafetyTest, AKillDuringADropLeavesWholeBatchesInWalkOrder) {
                                         QString::fromStdString(path("arbre"))});
     ASSERT_TRUE(child.waitForStarted());
     ASSERT_TRUE(child.waitForReadyRead(10000));  // "importing"
-    long long seen = 0;
-    {
-        PeerConnection reader(path("tonnelix.db"), /*read_only=*/true);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 20000 && seen <= 0) {
-            seen = reader.count(kSongs);
-            if (seen <= 0) QTest::qSleep(1);
-        }
-    }
+    const long long seen = songs_once_at_least(path("tonnelix.db"), 1);
     ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
     child.waitForFinished();
     ASSERT_GT(seen, 0) << "the drop never got going";
