@@ -1,25 +1,33 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <algorithm>
 
 namespace tonnelix {
 
-// Says when a refill is worth doing during a long import: at most once per shown frame, since
-// refilling 100,000 rows after every file would cost more than the import itself.
+// Paces the list's refills during a long import: at most once per shown frame, and spending at
+// most a twentieth of the time on them, so that refilling 100,000 rows does not make each file of
+// an import cost more than it does in an empty library.
 class FramePacer {
   public:
     FramePacer() { clock_.start(); }
 
-    // True at most once per frame (about 16 ms); the next frame starts then.
-    bool due() {
-        if (clock_.elapsed() < kFrameMs) return false;
+    // Runs `refill` if it is due, and times it to know when the next one is.
+    template <typename Refill>
+    void refill_if_due(Refill&& refill) {
+        if (clock_.elapsed() < gap_ms_) return;
+        QElapsedTimer cost;
+        cost.start();
+        refill();
+        gap_ms_ = std::max<qint64>(kFrameMs, kShare * cost.elapsed());
         clock_.restart();
-        return true;
     }
 
   private:
-    static constexpr int kFrameMs = 16;
+    static constexpr qint64 kFrameMs = 16;
+    static constexpr qint64 kShare = 20;
     QElapsedTimer clock_;
+    qint64 gap_ms_ = kFrameMs;
 };
 
 }  // namespace tonnelix

@@ -23,7 +23,7 @@ void TonnelixApp::import_songs() {
             load_library();  // the list is right while the box is up
             dialogs.error(root, QStringLiteral("Cette chanson est déjà dans la bibliothèque."));
         }
-        if (refill.due()) load_library();
+        refill.refill_if_due([this] { load_library(); });
         // Cancelling stops after the current file; everything committed stays.
         if (!progress->advance(++done)) break;
     }
