@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <utility>
 
 #include "app/main_window.h"
 #include "library/song_library.h"

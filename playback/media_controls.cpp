@@ -76,7 +76,6 @@ QString MediaControls::register_on(const QDBusConnection& bus) {
          {kBusName, kBusName + QStringLiteral(".instance%1").arg(::getpid())}) {
         if (connection.registerService(name)) {
             connection_name_ = connection.name();
-            bus_name_ = name;
             return name;
         }
     }

@@ -53,7 +53,6 @@ class MediaControls final : public QObject, protected QDBusContext {
     QVariantMap published() const;
 
     QString connection_name_;  // the bus it is registered on; empty until then
-    QString bus_name_;
     QVariantMap last_sent_;
 };
 

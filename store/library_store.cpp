@@ -63,22 +63,22 @@ std::vector<std::string> read_texts(Statement& stmt) {
     return out;
 }
 
-// Runs one entry as a change of its own, its values bound in order: BEGIN IMMEDIATE (so a writer
-// waits for another's lock instead of failing halfway), the statement, COMMIT. Gives the rows
-// it matched.
-// Refuses a change to a file made read-only since it was opened: the open connection could still
-// write to it, against the user's wish.
-void check_writable(const std::string& file) {
+// Begins a change to `file`: BEGIN IMMEDIATE, so a writer waits for another's lock instead of
+// failing halfway. A file made read-only since it was opened is refused first: the open
+// connection could still write to it, against the user's wish.
+Transaction begin_write(Connection& conn, const std::string& file) {
     if (::access(file.c_str(), W_OK) != 0 &&
         (errno == EACCES || errno == EROFS || errno == EPERM)) {
         throw DatabaseError("le fichier est en lecture seule");
     }
+    return Transaction(conn);
 }
 
+// Runs one entry as a change of its own, its values bound in order, and commits; gives the rows
+// it matched.
 template <typename... Values>
 int write_one(Connection& conn, const std::string& file, Statement& stmt, Values... values) {
-    check_writable(file);
-    Transaction tx(conn);
+    Transaction tx = begin_write(conn, file);
     int changes = 0;
     {
         StatementRun run(stmt);
@@ -180,8 +180,7 @@ void LibraryStore::add_song(std::string_view title, std::string_view file_path) 
 std::vector<bool> LibraryStore::add_songs_if_new(const std::vector<SongRow>& songs) {
     std::vector<bool> added;
     added.reserve(songs.size());
-    check_writable(path_);
-    Transaction tx(conn_);
+    Transaction tx = begin_write(conn_, path_);
     Statement& insert = stmts_->get(Entry::add_song_if_new);
     for (const SongRow& song : songs) {
         StatementRun run(insert);
@@ -235,8 +234,7 @@ bool LibraryStore::rename_playlist(std::string_view new_name, RowId playlist_id)
 }
 
 void LibraryStore::delete_playlist(RowId playlist_id) {
-    check_writable(path_);
-    Transaction tx(conn_);
+    Transaction tx = begin_write(conn_, path_);
     {
         StatementRun run(stmts_->get(Entry::delete_playlist_row));
         run->bind(1, playlist_id);
