@@ -50,7 +50,7 @@ int fail_start(const char* step, const std::exception& e) {
 
 }  // namespace
 
-int run_tonnelix(int argc, char** argv, const std::function<void()>& on_running) {
+int run_tonnelix(int argc, char** argv) {
     std::optional<LibraryStore> store;
     try {
         store.emplace("tonnelix.db");
@@ -77,7 +77,6 @@ int run_tonnelix(int argc, char** argv, const std::function<void()>& on_running)
         return fail_start("échec du démarrage", e);
     }
     root->show();
-    if (on_running) QTimer::singleShot(0, root, on_running);
     // Once the window is up, so the bus never delays it.
     std::unique_ptr<MediaControls> media;
     QTimer::singleShot(0, root, [&] { media = start_media_controls(*app); });

@@ -1,20 +1,22 @@
-// The floor for start-up: a QApplication with one shown widget; prints the wall-clock time (ns) at
-// which its event loop runs, and leaves.
+// The floor for start-up: a QApplication showing one list view over a string model, with as many
+// strings as the first argument says (none by default), measured by the same probe as Tonnelix.
 #include <QApplication>
-#include <QTimer>
-#include <QWidget>
-#include <chrono>
-#include <cstdio>
+#include <QListView>
+#include <QStringListModel>
+#include <cstdlib>
+
+#include "first_paint.h"
 
 int main(int argc, char** argv) {
+    const int count = argc > 1 ? std::atoi(argv[1]) : 0;
     QApplication app(argc, argv);
-    QWidget window;
+    QStringList strings;
+    strings.reserve(count);
+    for (int i = 0; i < count; ++i) strings << QStringLiteral("Chanson numéro %1").arg(i);
+    QStringListModel model(strings);
+    QListView window;
+    window.setUniformItemSizes(true);  // as any list of many rows should be
+    window.setModel(&model);
     window.show();
-    QTimer::singleShot(0, &app, [] {
-        auto now = std::chrono::system_clock::now().time_since_epoch();
-        std::fprintf(stderr, "running_at %lld\n",
-                     static_cast<long long>(std::chrono::nanoseconds(now).count()));
-        QCoreApplication::quit();
-    });
     return app.exec();
 }

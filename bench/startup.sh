@@ -1,30 +1,65 @@
 #!/usr/bin/env bash
-# Start-up time and peak memory of Tonnelix (empty library, with the logo) next to a bare Qt window,
-# measured side by side, offscreen. Start-up runs from just before exec to the first turn of the event
-# loop with the window shown; shutting down is not counted (the dummy audio driver alone takes
-# about 90 ms to close). Usage: bench/startup.sh BUILD_DIR [RUNS]
+# Start-up of Tonnelix next to a bare Qt window (one list view over a string model), measured side
+# by side under Xvfb in interleaved rounds after one warm-up round: from just before exec to the
+# event loop's first turn, to the window mapped, and to its first painted frame (medians), and the
+# resident memory once idle (median). Tonnelix starts on libraries of 0, 20,000 and 100,000 songs,
+# the bare window with 0 and 20,000 strings. Shutting down is not counted.
+# Usage: bench/startup.sh BUILD_DIR [ROUNDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$here/build}")
-runs=${2:-30}
-export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
+rounds=${2:-9}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/image" && cp "$here/image/TONNELIX.png" "$work/image/"
+xvfb_pid= bus_pid=
+trap 'kill $xvfb_pid $bus_pid 2>/dev/null; rm -rf "$work"' EXIT
 
-measure() {  # name binary
-    local total=0 peak=0
-    rm -f "$work"/tonnelix.db*  # the first run creates the library; the others open it
-    for _ in $(seq "$runs"); do
-        local start report running kib
-        start=$(date +%s%N)
-        report=$(cd "$work" && /usr/bin/time -f 'peak %M' "$2" 2>&1 >/dev/null)
-        running=$(sed -n 's/^running_at //p' <<<"$report")
-        kib=$(sed -n 's/^peak //p' <<<"$report")
-        total=$((total + running - start))
-        [ "$kib" -gt "$peak" ] && peak=$kib
-    done
-    printf '%-16s mean %6.1f ms   peak RSS %6d KiB\n' "$1" "$(echo "$total / 1000000 / $runs" | bc -l)" "$peak"
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$display QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+# A session bus of its own, as a desktop has one.
+read -r DBUS_SESSION_BUS_ADDRESS bus_pid < <(dbus-daemon --session --fork --print-address=1 \
+    --print-pid=1 | paste -s -d ' ')
+export DBUS_SESSION_BUS_ADDRESS
+
+# One library per size, each with the logo, made by the program itself and then filled.
+for songs in 0 20000 100000; do
+    dir="$work/library_$songs"
+    mkdir -p "$dir/image" && cp "$here/image/TONNELIX.png" "$dir/image/"
+    (cd "$dir" && "$build/bench/startup_probe" 2>/dev/null)
+    [ "$songs" -eq 0 ] && continue
+    sqlite3 "$dir/tonnelix.db" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
+        WHERE i < $songs) INSERT INTO songs (title, file_path)
+        SELECT 'Chanson numéro ' || i, '/musique/Chanson numéro ' || i || '.mp3' FROM n;"
+done
+
+names=(bare_window bare_window_20000 tonnelix_0 tonnelix_20000 tonnelix_100000)
+run_one() {  # name -> "loop mapped painted rss_kib"
+    local start report dir=$work program=$build/bench/startup_probe args=()
+    case $1 in
+        bare_window) program=$build/bench/bare_window ;;
+        bare_window_20000) program=$build/bench/bare_window args=(20000) ;;
+        tonnelix_*) dir=$work/library_${1#tonnelix_} ;;
+    esac
+    start=$(date +%s%N)
+    report=$(cd "$dir" && "$program" "${args[@]}" 2>&1 >/dev/null)
+    awk -v start="$start" '
+        /^running_at / { loop = ($2 - start) / 1e6 }
+        /^mapped_at /  { mapped = ($2 - start) / 1e6 }
+        /^painted_at / { painted = ($2 - start) / 1e6 }
+        /^idle_rss_kib / { rss = $2 }
+        END { printf "%.1f %.1f %.1f %d\n", loop, mapped, painted, rss }' <<<"$report"
 }
-measure bare_window "$build/bench/bare_window"
-measure tonnelix "$build/bench/startup_probe"
+for name in "${names[@]}"; do run_one "$name" >/dev/null; done  # warm-up
+for round in $(seq "$rounds"); do
+    for name in "${names[@]}"; do echo "$name $(run_one "$name")"; done
+done >"$work/figures"
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+printf '%-18s %10s %10s %12s %14s\n' "" "first turn" "mapped" "first paint" "idle RSS"
+for name in "${names[@]}"; do
+    col() { awk -v n="$name" -v c="$1" '$1 == n { print $c }' "$work/figures" | median; }
+    printf '%-18s %7.1f ms %7.1f ms %9.1f ms %8.1f MiB\n' "$name" "$(col 2)" "$(col 3)" "$(col 4)" \
+        "$(echo "$(col 5) / 1024" | bc -l)"
+done

@@ -1,16 +1,8 @@
-// Starts Tonnelix exactly as the program does, prints the wall-clock time (ns) at which its event
-// loop runs with the window shown, and leaves.
-#include <QCoreApplication>
-#include <chrono>
-#include <cstdio>
-
+// Starts Tonnelix exactly as the program does, in the working directory, and reports when its
+// window is mapped, when its first frame is painted and its memory once idle, then leaves.
 #include "app/startup.h"
+#include "first_paint.h"
 
 int main(int argc, char** argv) {
-    return tonnelix::run_tonnelix(argc, argv, [] {
-        auto now = std::chrono::system_clock::now().time_since_epoch();
-        std::fprintf(stderr, "running_at %lld\n",
-                     static_cast<long long>(std::chrono::nanoseconds(now).count()));
-        QCoreApplication::quit();
-    });
+    return tonnelix::run_tonnelix(argc, argv);
 }

@@ -1,0 +1,82 @@
+#pragma once
+// Start-up figures of a Qt program, the same for Tonnelix and for the bare window it is compared
+// with: the wall-clock time (ns) of the event loop's first turn, at which the first window is
+// mapped (its first expose) and at which its first frame has been painted and handed to the
+// display, then the resident memory once idle. Each is one line on standard error; the program then
+// quits. Including this header (in one file of the program) installs the probe.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <chrono>
+#include <cstdio>
+
+namespace tonnelix::bench {
+
+inline void report_now(const char* what) {
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::fprintf(stderr, "%s %lld\n", what,
+                 static_cast<long long>(std::chrono::nanoseconds(now).count()));
+}
+
+// VmRSS of this process, in KiB.
+inline long resident_kib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+class FirstPaintProbe : public QObject {
+  public:
+    // How long the program idles after its first frame before its memory is read.
+    static constexpr int kIdleMs = 700;
+
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (!mapped_ && event->type() == QEvent::Expose && target->isWindowType() &&
+            static_cast<QWindow*>(target)->isExposed()) {
+            mapped_ = true;
+            report_now("mapped_at");
+        }
+        // The first widget painted (a window covered by its children gets no paint of its own).
+        if (!painted_ && event->type() == QEvent::Paint && target->isWidgetType()) {
+            painted_ = true;
+            // Queued: it runs once the whole frame is painted and flushed.
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    report_now("painted_at");
+                    QTimer::singleShot(kIdleMs, [] {
+                        std::fprintf(stderr, "idle_rss_kib %ld\n", resident_kib());
+                        QCoreApplication::quit();
+                    });
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+  private:
+    bool mapped_ = false;
+    bool painted_ = false;
+};
+
+// Installs the probe as soon as the application object exists, and reports the first turn of the
+// event loop (the window is shown before the loop runs).
+inline void install_first_paint_probe() {
+    QCoreApplication::instance()->installEventFilter(new FirstPaintProbe);
+    QTimer::singleShot(0, [] { report_now("running_at"); });
+}
+
+}  // namespace tonnelix::bench
+
+namespace {
+void install_probe_at_start() {
+    tonnelix::bench::install_first_paint_probe();
+}
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(install_probe_at_start)
