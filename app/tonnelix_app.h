@@ -163,12 +163,13 @@ class TonnelixApp {
   private:
     void build_library_screen();
     void load_logo_label(QBoxLayout* layout);
-    void build_right_click_menu();  // library/
-    void build_player_screen();     // playback/
-    void watch_player();            // playback/
-    void bind_player_keys();        // playback/
-    void bind_library_keys();       // library/
-    void accept_drops();            // library/
+    void build_right_click_menu();            // library/
+    void build_player_screen();               // playback/
+    void watch_player();                      // playback/
+    void bind_player_keys();                  // playback/
+    void bind_library_keys();                 // library/
+    void accept_drops();                      // library/
+    void prepare_search_after_first_frame();  // library/
     // Seeks `step` seconds from the position (the start with none), as the slider would.
     void seek_from_keys(std::optional<int> step);
     void show_track();

@@ -36,18 +36,25 @@ void SongLibrary::sync() {
 }
 
 void SongLibrary::reload() {
-    std::vector<std::string> rows = store_.all_titles();
+    // Read whole before anything is replaced: a failed read leaves the titles as they were.
+    std::vector<QString> titles;
+    store_.all_titles([&titles](std::string_view row) {
+        titles.push_back(QString::fromUtf8(row.data(), qsizetype(row.size())));
+    });
     in_title_order_ = store_.titles_come_in_title_order();
-    titles_.clear();
+    titles_ = std::move(titles);
     lowered_.clear();
+    lowered_ready_ = false;
     pending_.clear();  // already in what was read
-    titles_.reserve(rows.size());
-    lowered_.reserve(rows.size());
-    for (const std::string& row : rows) {
-        titles_.push_back(QString::fromStdString(row));
-        lowered_.push_back(lower_case(titles_.back()));
-    }
     loaded_ = true;
+}
+
+void SongLibrary::prepare_search() {
+    sync();
+    if (lowered_ready_) return;
+    lowered_.reserve(titles_.size());
+    for (const QString& title : titles_) lowered_.push_back(lower_case(title));
+    lowered_ready_ = true;
 }
 
 const std::vector<QString>& SongLibrary::titles() {
@@ -56,7 +63,7 @@ const std::vector<QString>& SongLibrary::titles() {
 }
 
 std::vector<QString> SongLibrary::titles_matching(const QString& query) {
-    sync();  // once per keystroke: the titles and their lower-cased forms agree
+    prepare_search();  // once per keystroke: the titles and their lower-cased forms agree
     const std::vector<int> rows = matching_rows(lowered_, query);
     std::vector<QString> shown;
     shown.reserve(rows.size());
@@ -93,7 +100,7 @@ void SongLibrary::merge_pending() {
     if (!in_title_order_) {
         // Newest rowids come last, in the order they were inserted.
         for (QString& title : fresh) {
-            lowered_.push_back(lower_case(title));
+            if (lowered_ready_) lowered_.push_back(lower_case(title));
             titles_.push_back(std::move(title));
         }
         return;
@@ -103,21 +110,19 @@ void SongLibrary::merge_pending() {
     std::sort(fresh.begin(), fresh.end(), utf8_less);
     std::vector<QString> titles, lowered;
     titles.reserve(titles_.size() + fresh.size());
-    lowered.reserve(titles.capacity());
+    if (lowered_ready_) lowered.reserve(titles.capacity());
     std::size_t old = 0;
+    auto keep_old = [&] {
+        titles.push_back(std::move(titles_[old]));
+        if (lowered_ready_) lowered.push_back(std::move(lowered_[old]));
+        ++old;
+    };
     for (QString& title : fresh) {
-        while (old < titles_.size() && utf8_less(titles_[old], title)) {
-            titles.push_back(std::move(titles_[old]));
-            lowered.push_back(std::move(lowered_[old]));
-            ++old;
-        }
-        lowered.push_back(lower_case(title));
+        while (old < titles_.size() && utf8_less(titles_[old], title)) keep_old();
+        if (lowered_ready_) lowered.push_back(lower_case(title));
         titles.push_back(std::move(title));
     }
-    for (; old < titles_.size(); ++old) {
-        titles.push_back(std::move(titles_[old]));
-        lowered.push_back(std::move(lowered_[old]));
-    }
+    while (old < titles_.size()) keep_old();
     titles_ = std::move(titles);
     lowered_ = std::move(lowered);
 }
@@ -127,7 +132,7 @@ void SongLibrary::remove_song(const QString& title) {
     store_.remove_song(title.toStdString());
     auto it = std::find(titles_.begin(), titles_.end(), title);
     if (it == titles_.end()) return;
-    lowered_.erase(lowered_.begin() + (it - titles_.begin()));
+    if (lowered_ready_) lowered_.erase(lowered_.begin() + (it - titles_.begin()));
     titles_.erase(it);
 }
 

@@ -20,6 +20,9 @@ class SongLibrary {
     const std::vector<QString>& titles();
     // The titles whose lower-cased form contains `query` (already lower-cased), in order.
     std::vector<QString> titles_matching(const QString& query);
+    // Makes the lower-cased forms the filter needs now, so that the first keystroke costs what
+    // every other does; start-up calls it once its first frame is up.
+    void prepare_search();
 
     // Adds and commits a song; throws UniqueViolation when the title exists, changing nothing.
     void add_song(const QString& title, const QString& file_path);
@@ -40,7 +43,9 @@ class SongLibrary {
     bool loaded_ = false;
     bool in_title_order_ = false;
     std::vector<QString> titles_;
+    // The lower-cased forms, row for row, once made (only a search needs them).
     std::vector<QString> lowered_;
+    bool lowered_ready_ = false;
     std::vector<QString> pending_;  // committed by us, not yet placed in titles_
 };
 

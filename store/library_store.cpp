@@ -166,6 +166,11 @@ std::vector<std::string> LibraryStore::all_titles() {
     return read_texts(stmts_->get(Entry::all_titles));
 }
 
+void LibraryStore::all_titles(const std::function<void(std::string_view)>& take) {
+    StatementRun run(stmts_->get(Entry::all_titles));
+    while (run->step()) take(run->column_view(0));
+}
+
 std::optional<std::string> LibraryStore::path_of_title(std::string_view title) {
     StatementRun run(stmts_->get(Entry::path_of_title));
     run->bind(1, title);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,9 @@ class LibraryStore {
     // The catalogue's user-facing entries, one function each, under the entry's name; each
     // one's SQL and contract stand together in store/catalogue.h.
     std::vector<std::string> all_titles();
+    // The same rows, each handed to `take` in place (no copy is made; the text is valid during the
+    // call only).
+    void all_titles(const std::function<void(std::string_view)>& take);
     std::optional<std::string> path_of_title(std::string_view title);
     void add_song(std::string_view title, std::string_view file_path);
     // Adds every (title, path) of `songs` in one transaction, each title at most once; gives,

@@ -93,6 +93,12 @@ std::string Statement::column_text(int index) const {
     return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
 }
 
+std::string_view Statement::column_view(int index) const {
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_.get(), index));
+    int size = sqlite3_column_bytes(stmt_.get(), index);
+    return text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
+}
+
 std::int64_t Statement::column_int(int index) const {
     return sqlite3_column_int64(stmt_.get(), index);
 }

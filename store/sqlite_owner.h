@@ -57,6 +57,8 @@ class Statement {
     void run();
 
     std::string column_text(int index) const;
+    // The text in place, valid until the next step, reset or finalization.
+    std::string_view column_view(int index) const;
     std::int64_t column_int(int index) const;
 
     void finalize() { stmt_.reset(); }

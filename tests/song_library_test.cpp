@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "library/song_library.h"
+#include "library/titles.h"
+#include "support/peer_connection.h"
+#include "support/workdir.h"
+
+namespace tonnelix {
+namespace {
+
+using test_support::PeerConnection;
+using test_support::WorkdirTest;
+
+// A change made to the library, through it or by another program on the same file.
+struct Change {
+    const char* name;
+    std::function<void(SongLibrary&)> make;
+};
+
+void PrintTo(const Change& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const Change kChanges[] = {
+    {"AddOne", [](SongLibrary& s) { s.add_song(QStringLiteral("Été indien"), "/m/e.mp3"); }},
+    {"AddSeveralAtOnce",
+     [](SongLibrary& s) {
+         s.add_songs_if_new({{QStringLiteral("ÉTÉ"), "/m/1.mp3"},
+                             {QStringLiteral("Bête"), "/m/2.mp3"},
+                             {QStringLiteral("Alpha"), "/m/3.mp3"}});
+     }},
+    {"RemoveOne", [](SongLibrary& s) { s.remove_song(QStringLiteral("Café")); }},
+    {"AnotherProgramWrites",
+     [](SongLibrary&) {
+         PeerConnection("tonnelix.db")
+             .exec("INSERT INTO songs (title, file_path) VALUES ('Thé vert', '/m/t.mp3')");
+     }},
+};
+
+// Whether the filter had been readied before the change, or is first asked after it.
+class SongLibraryTest : public WorkdirTest,
+                        public ::testing::WithParamInterface<std::tuple<Change, bool>> {
+  protected:
+    void SetUp() override {
+        WorkdirTest::SetUp();
+        store.emplace("tonnelix.db");
+        for (const char* title : {"Café", "Zèbre", "été", "Octobre"})
+            store->add_song(title, std::string("/m/") + title + ".mp3");
+    }
+    void TearDown() override {
+        store.reset();
+        WorkdirTest::TearDown();
+    }
+    std::optional<LibraryStore> store;
+};
+
+// The filter, made again from what the file holds.
+std::vector<QString> expected_matches(LibraryStore& store, const QString& query) {
+    std::vector<QString> titles, lowered;
+    for (const std::string& t : store.all_titles()) {
+        titles.push_back(QString::fromStdString(t));
+        lowered.push_back(lower_case(titles.back()));
+    }
+    std::vector<QString> out;
+    for (int row : matching_rows(lowered, query)) out.push_back(titles[std::size_t(row)]);
+    return out;
+}
+
+TEST_P(SongLibraryTest, FiltersWhatTheFileHoldsWheneverTheSearchWasPrepared) {
+    const auto& [change, prepared_first] = GetParam();
+    SongLibrary songs(*store);
+    (void)songs.titles();  // the start: the titles are read, their lower-cased forms not made
+    if (prepared_first) songs.prepare_search();
+    change.make(songs);
+    for (const char* query : {"é", "t", "", "zz"}) {
+        const QString q = QString::fromUtf8(query);
+        EXPECT_EQ(songs.titles_matching(q), expected_matches(*store, q)) << "query " << query;
+    }
+    // And a list refill shows every title, in the file's order.
+    std::vector<QString> all;
+    for (const std::string& t : store->all_titles()) all.push_back(QString::fromStdString(t));
+    EXPECT_EQ(songs.titles(), all);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SongLibraryTest,
+                         ::testing::Combine(::testing::ValuesIn(kChanges), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_Prepared" : "_NotPrepared");
+                         });
+
+}  // namespace
+}  // namespace tonnelix
