@@ -4,7 +4,9 @@
 
 #include <QImageReader>
 #include <algorithm>
+#include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -109,13 +111,41 @@ QImage resize_lanczos(const QImage& image, QSize size) {
     return target;
 }
 
-QImage load_logo(const QString& path) {
+namespace {
+
+QImage decode_logo(const QString& path) {
     QImageReader reader(path);
     QImage image = reader.read();
     if (image.isNull()) {
         throw std::runtime_error(reader.errorString().toStdString());
     }
     return resize_lanczos(image, kLogoSize);
+}
+
+struct Prefetch {
+    QString path;
+    std::future<QImage> image;
+};
+
+// Touched by the main thread only.
+std::optional<Prefetch>& prefetched() {
+    static std::optional<Prefetch> slot;
+    return slot;
+}
+
+}  // namespace
+
+void prefetch_logo(const QString& path) {
+    prefetched().emplace(
+        Prefetch{path, std::async(std::launch::async, [path] { return decode_logo(path); })});
+}
+
+QImage load_logo(const QString& path) {
+    std::optional<Prefetch>& slot = prefetched();
+    if (!slot || slot->path != path) return decode_logo(path);
+    std::future<QImage> image = std::move(slot->image);
+    slot.reset();
+    return image.get();  // the worker's failure, if any, is thrown here
 }
 
 }  // namespace tonnelix

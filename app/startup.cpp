@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "app/diagnostics.h"
 #include "app/dialogs.h"
 #include "app/event_guard.h"
+#include "app/logo.h"
 #include "app/tonnelix_app.h"
 #include "library/titles.h"
 #include "playback/audio_output.h"
@@ -65,6 +67,9 @@ int run_tonnelix(int argc, char** argv) {
     }
 
     GuardedApplication qt(argc, argv);
+    // The logo decodes on a worker while the widgets before it are built. Not before the
+    // application exists: Qt's image plugins must not be looked up while it is being made.
+    prefetch_logo(QString::fromLatin1(kLogoPath));
     // The window's class matches the installed launcher, so the desktop groups them.
     QGuiApplication::setDesktopFileName(QStringLiteral("tonnelix"));
     QtDialogs dialogs;

@@ -49,6 +49,7 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
     build_right_click_menu();
 
     load_library();
+    prepare_search_after_first_frame();
     root->set_close_handler([this] { on_close(); });
     // Nothing the user did may fail without a word: a lock held too long, a full or failing disk.
     set_library_failure_notice([this](std::string_view what) {
@@ -132,7 +133,7 @@ void TonnelixApp::build_library_screen() {
 
 void TonnelixApp::load_logo_label(QBoxLayout* layout) {
     try {
-        logo_image = load_logo(QStringLiteral("image/TONNELIX.png"));
+        logo_image = load_logo(QString::fromLatin1(kLogoPath));
         logo_photo = QPixmap::fromImage(logo_image);
         if (logo_photo.isNull()) throw std::runtime_error("conversion de l'image impossible");
     } catch (const std::exception& e) {

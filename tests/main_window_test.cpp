@@ -19,6 +19,7 @@
 #include "library/title_list_model.h"
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
+#include "support/workdir.h"
 
 namespace tonnelix {
 namespace {
@@ -244,6 +245,36 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LogoTest,
                                            LogoCase{"wide", {2000, 50}},
                                            LogoCase{"exact", {500, 400}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class LogoPrefetchTest : public test_support::WorkdirTest {};
+
+// Decoding ahead changes nothing a load gives: the same picture, the same failure text, and a
+// picture decoded ahead for one path is never taken for another.
+TEST_F(LogoPrefetchTest, ALoadTakesWhatWasDecodedAheadForItsPathOnly) {
+    write_logo({20, 20}, Qt::green);
+    QImage direct = load_logo(QString::fromLatin1(kLogoPath));
+    prefetch_logo(QString::fromLatin1(kLogoPath));
+    EXPECT_EQ(load_logo(QString::fromLatin1(kLogoPath)), direct);
+
+    std::string direct_failure;
+    try {
+        load_logo(QStringLiteral("image/absent.png"));
+    } catch (const std::runtime_error& e) {
+        direct_failure = e.what();
+    }
+    ASSERT_FALSE(direct_failure.empty());
+    prefetch_logo(QStringLiteral("image/absent.png"));
+    try {
+        load_logo(QStringLiteral("image/absent.png"));
+        ADD_FAILURE() << "a missing picture decoded ahead must still fail";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(e.what(), direct_failure);
+    }
+
+    prefetch_logo(QStringLiteral("image/absent.png"));
+    EXPECT_EQ(load_logo(QString::fromLatin1(kLogoPath)), direct);  // another path: read now
+    EXPECT_THROW(load_logo(QStringLiteral("image/absent.png")), std::runtime_error);
+}
 
 TEST(LanczosTest, SharpensNothingAwayOnASimpleEdge) {
     QImage half(100, 100, QImage::Format_RGB32);
