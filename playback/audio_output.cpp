@@ -9,6 +9,14 @@
 
 namespace tonnelix {
 
+namespace {
+
+// Mix_OpenAudio opens its device with SDL_OpenAudioDevice, whose first device is number 2 (1 is the
+// old single-device interface's). Nothing else in the process opens one.
+constexpr SDL_AudioDeviceID kMixerDevice = 2;
+
+}  // namespace
+
 AudioOutput::AudioOutput() {
     // SDL would otherwise swallow SIGINT and SIGTERM into events nobody reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -23,6 +31,24 @@ AudioOutput::AudioOutput() {
         throw std::runtime_error(text);
     }
     open_ = true;
+    if (SDL_GetAudioDeviceStatus(kMixerDevice) == SDL_AUDIO_PLAYING) device_ = int(kMixerDevice);
+    rest();
+}
+
+void AudioOutput::rest() {
+    if (!device_ || resting_) return;
+    // Paused, SDL's thread still wakes every buffer to play silence; holding the device's lock
+    // keeps it waiting on that lock instead, at no cost, until wake().
+    SDL_PauseAudioDevice(SDL_AudioDeviceID(device_), 1);
+    SDL_LockAudioDevice(SDL_AudioDeviceID(device_));
+    resting_ = true;
+}
+
+void AudioOutput::wake() {
+    if (!resting_) return;
+    SDL_UnlockAudioDevice(SDL_AudioDeviceID(device_));
+    SDL_PauseAudioDevice(SDL_AudioDeviceID(device_), 0);
+    resting_ = false;
 }
 
 AudioOutput::~AudioOutput() {
@@ -32,6 +58,7 @@ AudioOutput::~AudioOutput() {
 void AudioOutput::shut_down() {
     if (!open_) return;
     halt();
+    wake();  // closing waits for the thread, which must not be held
     open_ = false;
     Mix_CloseAudio();
     Mix_Quit();
@@ -43,6 +70,7 @@ void AudioOutput::halt() {
     Mix_HaltMusic();
     if (music_) Mix_FreeMusic(music_);
     music_ = nullptr;
+    rest();
 }
 
 void AudioOutput::play_file(const std::string& file_path) {
@@ -50,6 +78,7 @@ void AudioOutput::play_file(const std::string& file_path) {
     if (!open_) throw std::runtime_error("sortie audio fermée");
     music_ = Mix_LoadMUS(file_path.c_str());
     if (!music_) throw std::runtime_error(Mix_GetError());
+    wake();
     if (Mix_PlayMusic(music_, 1) != 0) {
         std::string text = Mix_GetError();
         halt();
@@ -58,11 +87,15 @@ void AudioOutput::play_file(const std::string& file_path) {
 }
 
 void AudioOutput::pause() {
-    if (open_) Mix_PauseMusic();
+    if (!open_) return;
+    Mix_PauseMusic();
+    rest();
 }
 
 void AudioOutput::resume() {
-    if (open_) Mix_ResumeMusic();
+    if (!open_) return;
+    wake();
+    Mix_ResumeMusic();
 }
 
 void AudioOutput::set_position(double seconds) {

@@ -20,7 +20,8 @@ class AudioOutput {
     void shut_down();
     bool is_open() const { return open_; }
 
-    // Stops whatever plays and frees it.
+    // Stops whatever plays and frees it. Whenever nothing plays (halted, paused, before the first
+    // track) the output rests: its mixing thread waits without waking until a track plays again.
     void halt();
     // Loads the file and plays it once from its start; throws std::runtime_error with the mixer's
     // text when it cannot, leaving nothing loaded.
@@ -39,9 +40,16 @@ class AudioOutput {
     double volume() const;
     // True while the stream plays or is paused; false once it has run out or was stopped.
     bool is_active() const;
+    // True while the output's mixing thread is held still because nothing plays (see rest()).
+    bool is_resting() const { return resting_; }
 
   private:
+    void rest();
+    void wake();
+
     bool open_ = false;
+    int device_ = 0;  // the mixer's device, when it could be found; 0: never rested
+    bool resting_ = false;
     _Mix_Music* music_ = nullptr;
 };
 

@@ -36,33 +36,43 @@ class PlayerModelTest : public WorkdirTest {
 };
 
 TEST_F(PlayerModelTest, EveryControlMovesTheStatusAsThePauseButtonWould) {
-    // Each step: what is done, then the status and whether the stream is live afterwards.
+    // Each step: what is done, then the status, whether the stream is live and whether the output
+    // rests (its mixing thread held still, since nothing plays) afterwards.
     struct Step {
         const char* what;
         std::function<void(Player&)> act;
         Status status;
         bool active;
+        bool resting;
     };
+    ASSERT_TRUE(audio->is_resting()) << "before any track";
     const Step steps[] = {
-        {"play", [](Player& p) { p.play(track("flac16.flac"), "Piste"); }, Status::playing, true},
-        {"pause", [](Player& p) { p.pause(); }, Status::paused, true},
-        {"pause again", [](Player& p) { p.pause(); }, Status::paused, true},
-        {"play resumes", [](Player& p) { p.play_or_resume(); }, Status::playing, true},
-        {"play again", [](Player& p) { p.play_or_resume(); }, Status::playing, true},
-        {"toggle", [](Player& p) { p.toggle(); }, Status::paused, true},
-        {"stop", [](Player& p) { p.stop(); }, Status::stopped, false},
-        {"stop again", [](Player& p) { p.stop(); }, Status::stopped, false},
-        {"pause while stopped", [](Player& p) { p.pause(); }, Status::stopped, false},
-        {"play starts it again", [](Player& p) { p.play_or_resume(); }, Status::playing, true},
-        {"stop", [](Player& p) { p.stop(); }, Status::stopped, false},
-        {"toggle starts it again", [](Player& p) { p.toggle(); }, Status::playing, true},
+        {"play", [](Player& p) { p.play(track("flac16.flac"), "Piste"); }, Status::playing, true,
+         false},
+        {"pause", [](Player& p) { p.pause(); }, Status::paused, true, true},
+        {"pause again", [](Player& p) { p.pause(); }, Status::paused, true, true},
+        {"play resumes", [](Player& p) { p.play_or_resume(); }, Status::playing, true, false},
+        {"play again", [](Player& p) { p.play_or_resume(); }, Status::playing, true, false},
+        {"toggle", [](Player& p) { p.toggle(); }, Status::paused, true, true},
+        {"stop", [](Player& p) { p.stop(); }, Status::stopped, false, true},
+        {"stop again", [](Player& p) { p.stop(); }, Status::stopped, false, true},
+        {"pause while stopped", [](Player& p) { p.pause(); }, Status::stopped, false, true},
+        {"play starts it again", [](Player& p) { p.play_or_resume(); }, Status::playing, true,
+         false},
+        {"stop", [](Player& p) { p.stop(); }, Status::stopped, false, true},
+        {"toggle starts it again", [](Player& p) { p.toggle(); }, Status::playing, true, false},
     };
     for (const Step& step : steps) {
         step.act(*player);
         EXPECT_EQ(player->status(), step.status) << step.what;
         EXPECT_EQ(audio->is_active(), step.active) << step.what;
+        EXPECT_EQ(audio->is_resting(), step.resting) << step.what;
         EXPECT_TRUE(player->has_track()) << step.what;
     }
+    // Woken, the output plays on: the position moves.
+    const double before = player->position();
+    QTest::qWait(300);
+    EXPECT_GT(player->position(), before + 0.1);
     EXPECT_LT(player->position(), 0.5);  // started again from its start
 }
 
@@ -88,6 +98,7 @@ TEST_F(PlayerModelTest, ATrackThatWillNotPlayLeavesNothingLoaded) {
     EXPECT_EQ(failed.at(0).at(0).toString(), track("text.mp3"));
     EXPECT_EQ(ended.count(), 0);
     EXPECT_EQ(player->status(), Status::stopped);
+    EXPECT_TRUE(audio->is_resting());  // nothing plays
     EXPECT_FALSE(player->has_track());
     EXPECT_EQ(player->length(), 0);
     EXPECT_EQ(player->title(), "Texte");
@@ -125,6 +136,7 @@ TEST_F(PlayerModelTest, TheEndIsNoticedByATickAndSaidOnce) {
     ASSERT_EQ(status.count(), 1);
     EXPECT_EQ(status.at(0).at(0).value<Status>(), Status::stopped);
     EXPECT_FALSE(player->loop_running());
+    EXPECT_TRUE(audio->is_resting());
 }
 
 TEST_F(PlayerModelTest, VolumeOutsideZeroToOneChangesNothing) {
