@@ -129,6 +129,25 @@ BENCHMARK(BM_PlayingCpu)
     ->Iterations(1)
     ->UseManualTime();
 
+// The whole process's CPU time over 60 s with nothing ever played, as a share of one core: argument
+// 0 with the library screen shown (its title animating), 1 with the player screen shown.
+void BM_IdleCpu(benchmark::State& state) {
+    Session session;
+    TonnelixApp& app = *session.app;
+    if (state.range(0)) app.show_player();
+    QTest::qWait(500);  // past the first frames and the search's preparation
+    for (auto _ : state) {
+        auto cpu_before = std::clock();
+        QElapsedTimer wall;
+        wall.start();
+        QTest::qWait(60000);
+        double cpu = double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
+        state.SetIterationTime(wall.elapsed() / 1000.0);
+        state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / (wall.elapsed() / 1000.0);
+    }
+}
+BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
 // The process's resident memory in bytes and its open file descriptors, from /proc.
 std::pair<double, int> memory_and_descriptors() {
     std::ifstream statm("/proc/self/statm");
