@@ -1,5 +1,6 @@
 #include "app/title_colour.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QTimer>
 
@@ -25,9 +26,21 @@ void TonnelixApp::animate_title_multicolor() {
     QPalette palette = title_label->palette();
     palette.setColor(QPalette::WindowText, QColor(random_title_colour(colour_rng_)));
     title_label->setPalette(palette);
+    if (!main_frame->isVisibleTo(root)) {
+        // A timer that wakes the process for a title no one sees costs battery all day;
+        // show_library starts the chain again.
+        title_resting_ = true;
+        return;
+    }
     // Scheduled at the end of the run, on the label, so the chain ends with the window.
     QTimer::singleShot(150, title_label,
                        handler("animate_title_multicolor", [this] { animate_title_multicolor(); }));
+}
+
+void TonnelixApp::wake_title() {
+    if (!title_resting_) return;
+    title_resting_ = false;
+    animate_title_multicolor();  // at once, then every 150 ms again
 }
 
 }  // namespace tonnelix

@@ -68,6 +68,9 @@ void TonnelixApp::build_library_screen() {
 
     title_label = new QLabel(QStringLiteral("Bienvenue sur Tonnelix"), main_frame);
     title_label->setFont(QFont(QStringLiteral("Courier New"), 40, QFont::Bold));
+    // Filled with the frame's own colour, so a recolouring repaints the label alone, not the frame
+    // under it as well.
+    look::paint_dark_background(title_label);
     look::place(layout, title_label, 10);
     animate_title_multicolor();
 

@@ -170,6 +170,8 @@ class TonnelixApp {
     void bind_library_keys();                 // library/
     void accept_drops();                      // library/
     void prepare_search_after_first_frame();  // library/
+    // Starts the title's chain again if it rested while the library screen was hidden.
+    void wake_title();
     // Seeks `step` seconds from the position (the start with none), as the slider would.
     void seek_from_keys(std::optional<int> step);
     void show_track();
@@ -182,6 +184,7 @@ class TonnelixApp {
     QString menu_title_;  // the title the library menu was posted for
 
     std::mt19937 colour_rng_;
+    bool title_resting_ = false;  // the library screen was hidden: the title's chain waits
 };
 
 }  // namespace tonnelix

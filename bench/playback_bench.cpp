@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -101,6 +103,21 @@ void BM_PlaySong(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaySong)->Unit(benchmark::kMillisecond);
 
+// Runs the event loop for `ms` and reports the whole process's CPU time over it (every thread:
+// decoding, mixing, the event loop) as a share of one core. A plain event loop, not QTest::qWait,
+// whose own polling every few milliseconds would be counted.
+void measure_cpu(benchmark::State& state, int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    auto cpu_before = std::clock();
+    QElapsedTimer wall;
+    wall.start();
+    loop.exec();
+    double cpu = double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
+    state.SetIterationTime(wall.elapsed() / 1000.0);
+    state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / (wall.elapsed() / 1000.0);
+}
+
 // The whole process's CPU time (every thread: decoding, mixing, the event loop) over 10 s of a
 // track playing with the player screen shown, as a share of one core; argument 0 shows the screen
 // with nothing playing, the floor.
@@ -113,13 +130,7 @@ void BM_PlayingCpu(benchmark::State& state) {
         } else {
             app.show_player();
         }
-        auto cpu_before = std::clock();
-        QElapsedTimer wall;
-        wall.start();
-        QTest::qWait(10000);
-        double cpu = double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
-        state.SetIterationTime(wall.elapsed() / 1000.0);
-        state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / (wall.elapsed() / 1000.0);
+        measure_cpu(state, 10000);
     }
 }
 BENCHMARK(BM_PlayingCpu)
@@ -137,16 +148,15 @@ void BM_IdleCpu(benchmark::State& state) {
     if (state.range(0)) app.show_player();
     QTest::qWait(500);  // past the first frames and the search's preparation
     for (auto _ : state) {
-        auto cpu_before = std::clock();
-        QElapsedTimer wall;
-        wall.start();
-        QTest::qWait(60000);
-        double cpu = double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
-        state.SetIterationTime(wall.elapsed() / 1000.0);
-        state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / (wall.elapsed() / 1000.0);
+        measure_cpu(state, 60000);
     }
 }
-BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_IdleCpu)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
 // The process's resident memory in bytes and its open file descriptors, from /proc.
 std::pair<double, int> memory_and_descriptors() {

@@ -26,6 +26,7 @@ void TonnelixApp::show_library() {
     player_frame->hide();
     main_frame->show();
     root->adjustSize();
+    wake_title();
 }
 
 void TonnelixApp::select_song() {

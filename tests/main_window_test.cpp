@@ -200,6 +200,40 @@ TEST_F(MainWindowTest, TheTitleIsRecolouredAboutEvery150Milliseconds) {
     }
 }
 
+// Recolourings seen over `ms`, looking every 10 ms.
+int recolourings_over(TonnelixApp& app, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    int changes = 0;
+    QString last = title_colour_of(app);
+    while (clock.elapsed() < ms) {
+        QTest::qWait(10);
+        QString now = title_colour_of(app);
+        changes += now != last;
+        last = now;
+    }
+    return changes;
+}
+
+TEST_F(MainWindowTest, TheTitleRestsWhileThePlayerScreenIsShownAndGoesOnWhenTheLibraryIsBack) {
+    start();
+    app->show_player();
+    QTest::qWait(200);  // the tick already scheduled may still run once
+    EXPECT_EQ(recolourings_over(*app, 600), 0) << "no one sees the title";
+    const QString before = title_colour_of(*app);
+    app->show_library();
+    EXPECT_NE(title_colour_of(*app), before) << "recoloured the moment it shows";
+    const int changes = recolourings_over(*app, 1000);
+    EXPECT_GE(changes, 4);  // one chain again, at its pace: not stopped, not doubled
+    EXPECT_LE(changes, 8);
+    // Quick switches back and forth leave one chain, not one per switch.
+    for (int i = 0; i < 5; ++i) {
+        app->show_player();
+        app->show_library();
+    }
+    EXPECT_LE(recolourings_over(*app, 1000), 8);
+}
+
 TEST(TitleColourTest, IsLowerCaseHexRedFirst) {
     EXPECT_EQ(colour_text(128, 200, 255), "#80c8ff");
     EXPECT_EQ(colour_text(255, 128, 171), "#ff80ab");
