@@ -57,8 +57,9 @@ struct Planes {
 
 QImage resize_lanczos(const QImage& image, QSize size) {
     if (image.isNull() || size.isEmpty()) throw std::runtime_error("image vide");
-    // At scale 1 the Lanczos kernel is 1 at the sample and 0 at every other: the image itself.
-    if (image.size() == size) return image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    // At scale 1 the Lanczos kernel is 1 at the sample and 0 at every other: the image itself, in
+    // the form a pixmap is made from without another conversion.
+    if (image.size() == size) return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Premultiplied, so transparent edges do not bleed dark fringes into the result.
     QImage source = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     QImage target(size, QImage::Format_RGBA8888_Premultiplied);
