@@ -20,7 +20,8 @@ QImage resize_lanczos(const QImage& image, QSize size);
 QImage load_logo(const QString& path);
 
 // Starts decoding and resizing the picture at `path` on a worker thread, for the next load_logo of
-// the same path to take (start-up calls it before Qt is up). Call from the main thread.
+// the same path to take (start-up calls it once the application object exists, while the widgets
+// before the logo are built). Call from the main thread.
 void prefetch_logo(const QString& path);
 
 }  // namespace tonnelix

@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include <cstdio>
-#include <future>
 #include <memory>
 #include <optional>
 
