@@ -6,7 +6,9 @@ start_xvfb() {
     local number
     for number in $(shuf -i 100-999 -n 20); do
         [ -e "/tmp/.X$number-lock" ] && continue
-        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        # -noreset: an X server resets when its last client leaves, and a program connecting
+        # during that reset (just after the readiness check below disconnects) is refused.
+        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
         xvfb_pid=$!
         export DISPLAY=:$number
         for _ in $(seq 100); do
