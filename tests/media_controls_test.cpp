@@ -228,6 +228,11 @@ TEST_F(MediaControlsTest, BadInputIsRefusedOrIgnoredAndNothingBreaks) {
     open("Longue écoute.wav");
     playerctl({"position", "30"});
     playerctl({"pause"});
+    // The track played on between the seek and the pause, each its own process: as long as that
+    // took, so the paused position is read rather than assumed.
+    const double paused_at = position();
+    ASSERT_NEAR(paused_at, 30, 2.0);
+    constexpr double kWherePaused = -1;
     const QString track = playerctl({"metadata", "mpris:trackid"}).remove('\'');
     struct Case {
         const char* name;
@@ -238,36 +243,36 @@ TEST_F(MediaControlsTest, BadInputIsRefusedOrIgnoredAndNothingBreaks) {
     };
     const Case cases[] = {
         {"OpenUri http", [&] { return call(kPlayer + ".OpenUri", {"http://example.org/a.mp3"}); },
-         true, 30, "Paused"},
+         true, kWherePaused, "Paused"},
         {"OpenUri missing", [&] { return call(kPlayer + ".OpenUri", {file_uri("absent.mp3")}); },
-         true, 30, "Paused"},
+         true, kWherePaused, "Paused"},
         {"OpenUri unsupported",
          [&] {
              std::ofstream(path("notes.txt")) << "rien";
              return call(kPlayer + ".OpenUri", {file_uri("notes.txt")});
          },
-         true, 30, "Paused"},
-        {"OpenUri not a URI", [&] { return call(kPlayer + ".OpenUri", {"::%%"}); }, true, 30,
-         "Paused"},
+         true, kWherePaused, "Paused"},
+        {"OpenUri not a URI", [&] { return call(kPlayer + ".OpenUri", {"::%%"}); }, true,
+         kWherePaused, "Paused"},
         {"SetPosition other track",
          [&] {
              return call(kPlayer + ".SetPosition", {"/org/tonnelix/track/other", "1000000"});
          },
-         false, 30, "Paused"},
+         false, kWherePaused, "Paused"},
         {"SetPosition negative",
          [&] {
              return call(kPlayer + ".SetPosition", {"--", track, "-5"});
          },
-         false, 30, "Paused"},
+         false, kWherePaused, "Paused"},
         {"SetPosition past the end",
          [&] {
              return call(kPlayer + ".SetPosition", {track, "60000001"});
          },
-         false, 30, "Paused"},
-        {"Volume -1", [&] { return set_property("Volume", "variant:double:-1"); }, false, 30,
-         "Paused"},
-        {"Volume 7", [&] { return set_property("Volume", "variant:double:7"); }, false, 30,
-         "Paused"},
+         false, kWherePaused, "Paused"},
+        {"Volume -1", [&] { return set_property("Volume", "variant:double:-1"); }, false,
+         kWherePaused, "Paused"},
+        {"Volume 7", [&] { return set_property("Volume", "variant:double:7"); }, false,
+         kWherePaused, "Paused"},
         {"SetPosition in range",
          [&] {
              return call(kPlayer + ".SetPosition", {track, "40000000"});
@@ -289,7 +294,7 @@ TEST_F(MediaControlsTest, BadInputIsRefusedOrIgnoredAndNothingBreaks) {
             EXPECT_TRUE(r.err.contains("InvalidArgs")) << c.name;
         }
         EXPECT_EQ(playerctl({"status"}), c.status) << c.name;
-        EXPECT_NEAR(position(), c.position, 0.5) << c.name;
+        EXPECT_NEAR(position(), c.position == kWherePaused ? paused_at : c.position, 0.5) << c.name;
         EXPECT_NEAR(playerctl({"volume"}).toDouble(), 1.0, 0.01) << c.name;
         ASSERT_EQ(program.state(), QProcess::Running) << c.name;
     }
