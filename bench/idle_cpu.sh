@@ -11,9 +11,8 @@ xvfb_pid= bus_pid= app_pid=
 trap 'kill $app_pid $xvfb_pid $bus_pid 2>/dev/null; rm -rf "$work"' EXIT
 source "$here/scripts/xvfb.sh"
 start_xvfb
-read -r DBUS_SESSION_BUS_ADDRESS bus_pid < <(dbus-daemon --session --fork --print-address=1 \
-    --print-pid=1 | paste -s -d ' ')
-export DBUS_SESSION_BUS_ADDRESS SDL_AUDIODRIVER=dummy
+start_session_bus
+export SDL_AUDIODRIVER=dummy
 unset QT_QPA_PLATFORM
 mkdir -p "$work/image" && cp "$here/image/TONNELIX.png" "$work/image/"
 (cd "$work" && exec "$build/tonnelix" 2>/dev/null) &

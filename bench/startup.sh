@@ -13,15 +13,10 @@ work=$(mktemp -d)
 xvfb_pid= bus_pid=
 trap 'kill $xvfb_pid $bus_pid 2>/dev/null; rm -rf "$work"' EXIT
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
-# A session bus of its own, as a desktop has one.
-read -r DBUS_SESSION_BUS_ADDRESS bus_pid < <(dbus-daemon --session --fork --print-address=1 \
-    --print-pid=1 | paste -s -d ' ')
-export DBUS_SESSION_BUS_ADDRESS
+source "$here/scripts/xvfb.sh"
+start_xvfb
+start_session_bus
+export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
 
 # One library per size, each with the logo, made by the program itself and then filled.
 for songs in 0 20000 100000; do

@@ -1,5 +1,5 @@
-# Sourced by the scripts that drive the real program: an X server of their own and a way to wait
-# for a window. The caller kills "$xvfb_pid" when done.
+# Sourced by the scripts that drive the real program: an X server of their own, a session bus of
+# their own, and a way to wait for a window. The caller kills "$xvfb_pid" (and "$bus_pid") when done.
 
 # Starts Xvfb on a free display number and exports DISPLAY for the program.
 start_xvfb() {
@@ -31,4 +31,11 @@ wait_window() {
     done
     echo "no window titled $1 appeared" >&2
     return 1
+}
+
+# Starts a private session bus, as a desktop has one, and exports its address for the program.
+start_session_bus() {
+    read -r DBUS_SESSION_BUS_ADDRESS bus_pid < <(dbus-daemon --session --fork --print-address=1 \
+        --print-pid=1 | paste -s -d ' ')
+    export DBUS_SESSION_BUS_ADDRESS
 }
