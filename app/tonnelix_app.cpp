@@ -152,7 +152,7 @@ void TonnelixApp::load_logo_label(QBoxLayout* layout) {
 }
 
 void TonnelixApp::load_library() {
-    library_model->set_titles(songs.titles());
+    library_model->show_all(songs);
 }
 
 void TonnelixApp::on_close() {

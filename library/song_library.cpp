@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/insert_rows.h"
 #include "library/titles.h"
 
 namespace tonnelix {
@@ -47,12 +48,14 @@ void SongLibrary::reload() {
     lowered_ready_ = false;
     pending_.clear();  // already in what was read
     loaded_ = true;
+    last_change_added_ = false;
+    ++revision_;
 }
 
 void SongLibrary::prepare_search() {
     sync();
     if (lowered_ready_) return;
-    lowered_.reserve(titles_.size());
+    reserve_with_room(lowered_, titles_.size());
     for (const QString& title : titles_) lowered_.push_back(lower_case(title));
     lowered_ready_ = true;
 }
@@ -97,34 +100,33 @@ void SongLibrary::merge_pending() {
     if (pending_.empty()) return;
     std::vector<QString> fresh = std::move(pending_);
     pending_.clear();
+    std::vector<std::size_t>& at = added_rows_;
+    at.clear();
+    at.reserve(fresh.size());
     if (!in_title_order_) {
         // Newest rowids come last, in the order they were inserted.
-        for (QString& title : fresh) {
-            if (lowered_ready_) lowered_.push_back(lower_case(title));
-            titles_.push_back(std::move(title));
+        for (std::size_t i = 0; i < fresh.size(); ++i) at.push_back(titles_.size() + i);
+    } else {
+        // Where the database will return the new rows: in title order, byte-wise as the engine
+        // compares, since it reads through the title index.
+        std::sort(fresh.begin(), fresh.end(), utf8_less);
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            const auto below =
+                std::lower_bound(titles_.begin(), titles_.end(), fresh[i], utf8_less);
+            at.push_back(std::size_t(below - titles_.begin()) + i);
         }
-        return;
     }
-    // Where the database will return the new rows: in title order, byte-wise as the engine
-    // compares, since it reads through the title index. One merge for all of them.
-    std::sort(fresh.begin(), fresh.end(), utf8_less);
-    std::vector<QString> titles, lowered;
-    titles.reserve(titles_.size() + fresh.size());
-    if (lowered_ready_) lowered.reserve(titles.capacity());
-    std::size_t old = 0;
-    auto keep_old = [&] {
-        titles.push_back(std::move(titles_[old]));
-        if (lowered_ready_) lowered.push_back(std::move(lowered_[old]));
-        ++old;
-    };
-    for (QString& title : fresh) {
-        while (old < titles_.size() && utf8_less(titles_[old], title)) keep_old();
-        if (lowered_ready_) lowered.push_back(lower_case(title));
-        titles.push_back(std::move(title));
-    }
-    while (old < titles_.size()) keep_old();
-    titles_ = std::move(titles);
-    lowered_ = std::move(lowered);
+    if (lowered_ready_)
+        insert_rows(lowered_, at, [&](std::size_t j) { return lower_case(fresh[j]); });
+    insert_rows(titles_, at, [&](std::size_t j) { return std::move(fresh[j]); });
+    added_after_ = revision_++;
+    last_change_added_ = true;
+}
+
+const std::vector<std::size_t>* SongLibrary::rows_added_after(std::uint64_t revision) const {
+    if (!last_change_added_ || added_after_ != revision || revision_ != revision + 1)
+        return nullptr;
+    return &added_rows_;
 }
 
 void SongLibrary::remove_song(const QString& title) {
@@ -134,6 +136,8 @@ void SongLibrary::remove_song(const QString& title) {
     if (it == titles_.end()) return;
     if (lowered_ready_) lowered_.erase(lowered_.begin() + (it - titles_.begin()));
     titles_.erase(it);
+    last_change_added_ = false;
+    ++revision_;
 }
 
 }  // namespace tonnelix

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,13 @@ class SongLibrary {
     // Makes the lower-cased forms the filter needs now, so that the first keystroke costs what
     // every other does; start-up calls it once its first frame is up.
     void prepare_search();
+
+    // Counts the changes made to the titles (read after `titles()`): whoever shows them can tell
+    // whether what it shows is current.
+    std::uint64_t revision() const { return revision_; }
+    // The rows of `titles()`, ascending, that the last change added, when that change came right
+    // after `revision` and only added rows; null otherwise.
+    const std::vector<std::size_t>* rows_added_after(std::uint64_t revision) const;
 
     // Adds and commits a song; throws UniqueViolation when the title exists, changing nothing.
     void add_song(const QString& title, const QString& file_path);
@@ -47,6 +56,11 @@ class SongLibrary {
     std::vector<QString> lowered_;
     bool lowered_ready_ = false;
     std::vector<QString> pending_;  // committed by us, not yet placed in titles_
+    std::uint64_t revision_ = 0;
+    // Where the last merge placed its rows, and the revision it started from.
+    std::vector<std::size_t> added_rows_;
+    std::uint64_t added_after_ = 0;
+    bool last_change_added_ = false;
 };
 
 }  // namespace tonnelix

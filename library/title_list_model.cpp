@@ -1,10 +1,32 @@
 #include "library/title_list_model.h"
 
+#include "library/insert_rows.h"
+#include "library/song_library.h"
+
 namespace tonnelix {
 
 void TitleListModel::set_titles(std::vector<QString> titles) {
     beginResetModel();
     titles_ = std::move(titles);
+    shown_revision_.reset();
+    endResetModel();
+}
+
+void TitleListModel::show_all(SongLibrary& songs) {
+    const std::vector<QString>& all = songs.titles();
+    const std::vector<std::size_t>* added =
+        shown_revision_ ? songs.rows_added_after(*shown_revision_) : nullptr;
+    beginResetModel();
+    if (added) {
+        insert_rows(titles_, *added, [&](std::size_t j) { return all[(*added)[j]]; });
+    } else if (shown_revision_ != songs.revision()) {
+        if (titles_.capacity() < all.size()) {
+            titles_.clear();
+            reserve_with_room(titles_, all.size());
+        }
+        titles_.assign(all.begin(), all.end());
+    }
+    shown_revision_ = songs.revision();
     endResetModel();
 }
 

@@ -2,9 +2,13 @@
 
 #include <QAbstractListModel>
 #include <QString>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tonnelix {
+
+class SongLibrary;
 
 // The rows of a list of titles, replaced whole; a view with uniform row heights paints it in
 // constant time however many rows it holds.
@@ -15,6 +19,10 @@ class TitleListModel final : public QAbstractListModel {
 
     // Replaces every row with `titles`, in order.
     void set_titles(std::vector<QString> titles);
+    // Replaces every row with every title of `songs`, in order. When the library only gained
+    // rows since this model last showed it whole, the rows held are moved to make room for the
+    // new ones instead of being copied again.
+    void show_all(SongLibrary& songs);
 
     // The title shown in `row`.
     const QString& title(int row) const { return titles_[static_cast<std::size_t>(row)]; }
@@ -24,6 +32,8 @@ class TitleListModel final : public QAbstractListModel {
 
   private:
     std::vector<QString> titles_;
+    // The library's revision these rows are, when they are the whole library.
+    std::optional<std::uint64_t> shown_revision_;
 };
 
 }  // namespace tonnelix

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "library/song_library.h"
+#include "library/title_list_model.h"
 #include "library/titles.h"
 #include "support/peer_connection.h"
 #include "support/workdir.h"
@@ -31,6 +32,13 @@ const Change kChanges[] = {
          s.add_songs_if_new({{QStringLiteral("ÉTÉ"), "/m/1.mp3"},
                              {QStringLiteral("Bête"), "/m/2.mp3"},
                              {QStringLiteral("Alpha"), "/m/3.mp3"}});
+     }},
+    {"AddTwiceBetweenRefills",
+     [](SongLibrary& s) {
+         s.add_song(QStringLiteral("Aube"), "/m/a.mp3");
+         (void)s.titles();  // placed, as a search would: the list missed this change
+         s.add_songs_if_new(
+             {{QStringLiteral("Zénith"), "/m/z.mp3"}, {QStringLiteral("Mer"), "/m/m.mp3"}});
      }},
     {"RemoveOne", [](SongLibrary& s) { s.remove_song(QStringLiteral("Café")); }},
     {"AnotherProgramWrites",
@@ -69,20 +77,25 @@ std::vector<QString> expected_matches(LibraryStore& store, const QString& query)
     return out;
 }
 
-TEST_P(SongLibraryTest, FiltersWhatTheFileHoldsWheneverTheSearchWasPrepared) {
+TEST_P(SongLibraryTest, FiltersAndListsWhatTheFileHoldsWheneverTheSearchWasPrepared) {
     const auto& [change, prepared_first] = GetParam();
     SongLibrary songs(*store);
-    (void)songs.titles();  // the start: the titles are read, their lower-cased forms not made
+    TitleListModel list;
+    list.show_all(songs);  // the start: the titles are read, their lower-cased forms not made
     if (prepared_first) songs.prepare_search();
     change.make(songs);
     for (const char* query : {"é", "t", "", "zz"}) {
         const QString q = QString::fromUtf8(query);
         EXPECT_EQ(songs.titles_matching(q), expected_matches(*store, q)) << "query " << query;
     }
-    // And a list refill shows every title, in the file's order.
+    // And a refill of the list shown before the change shows every title, in the file's order.
     std::vector<QString> all;
     for (const std::string& t : store->all_titles()) all.push_back(QString::fromStdString(t));
     EXPECT_EQ(songs.titles(), all);
+    list.show_all(songs);
+    std::vector<QString> listed;
+    for (int row = 0; row < list.rowCount(); ++row) listed.push_back(list.title(row));
+    EXPECT_EQ(listed, all);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, SongLibraryTest,
