@@ -59,6 +59,9 @@ class TonnelixApp {
     // one transaction each, then sums up what was refused or ignored in one box; a URL that is
     // not local gets the error box and nothing is imported.
     void drop_files(const QList<QUrl>& urls);
+    // Refills the list during an import and lays it out at once, so that whoever paces the
+    // refills times what they cost the view as well.
+    void refill_while_importing();
     // Shows the titles whose lower-cased form contains the search field's lower-cased text.
     void search_songs();
 

@@ -86,7 +86,7 @@ void TonnelixApp::drop_files(const QList<QUrl>& urls) {
         done = end;
         // The next batch sized to the time this one took.
         batch = std::clamp<std::size_t>(batch * kBatchMs / spent, 64, 100000);
-        refill.refill_if_due([this] { load_library(); });
+        refill.refill_if_due([this] { refill_while_importing(); });
         // Cancelling stops after the current batch; every committed batch stays.
         if (!progress->advance(static_cast<int>(done))) break;
     }

@@ -6,8 +6,8 @@
 namespace tonnelix {
 
 // Paces the list's refills during a long import: at most once per shown frame, and spending at
-// most a twentieth of the time on them, so that refilling 100,000 rows does not make each file of
-// an import cost more than it does in an empty library.
+// most a fiftieth of the time on them (the view laying them out included), so that refilling
+// 100,000 rows does not make each file of an import cost more than it does in an empty library.
 class FramePacer {
   public:
     FramePacer() { clock_.start(); }
@@ -25,7 +25,7 @@ class FramePacer {
 
   private:
     static constexpr qint64 kFrameMs = 16;
-    static constexpr qint64 kShare = 20;
+    static constexpr qint64 kShare = 50;
     QElapsedTimer clock_;
     qint64 gap_ms_ = kFrameMs;
 };

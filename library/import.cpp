@@ -1,3 +1,5 @@
+#include <QListView>
+
 #include "app/dialogs.h"
 #include "app/tonnelix_app.h"
 #include "library/frame_pacer.h"
@@ -23,11 +25,18 @@ void TonnelixApp::import_songs() {
             load_library();  // the list is right while the box is up
             dialogs.error(root, QStringLiteral("Cette chanson est déjà dans la bibliothèque."));
         }
-        refill.refill_if_due([this] { load_library(); });
+        refill.refill_if_due([this] { refill_while_importing(); });
         // Cancelling stops after the current file; everything committed stays.
         if (!progress->advance(++done)) break;
     }
     load_library();
+}
+
+void TonnelixApp::refill_while_importing() {
+    load_library();
+    // At the next frame the view would lay 100,000 rows out again, which costs more than the
+    // refill itself; done here, it is counted.
+    library_listbox->doItemsLayout();
 }
 
 }  // namespace tonnelix

@@ -34,6 +34,11 @@ int TitleListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(titles_.size());
 }
 
+QModelIndex TitleListModel::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || column != 0 || row < 0 || std::size_t(row) >= titles_.size()) return {};
+    return createIndex(row, column);
+}
+
 QVariant TitleListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
     if (index.row() < 0 || index.row() >= rowCount()) return {};

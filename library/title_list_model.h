@@ -28,6 +28,9 @@ class TitleListModel final : public QAbstractListModel {
     const QString& title(int row) const { return titles_[static_cast<std::size_t>(row)]; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    // The same index as the base class gives, without its four virtual calls: a view lays out
+    // 100,000 rows by asking for each one's index.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
   private:
