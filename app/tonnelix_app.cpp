@@ -136,9 +136,11 @@ void TonnelixApp::build_library_screen() {
 
 void TonnelixApp::load_logo_label(QBoxLayout* layout) {
     try {
-        logo_image = load_logo(QString::fromLatin1(kLogoPath));
-        logo_photo = QPixmap::fromImage(logo_image);
+        // Handed over whole, so the pixmap takes the pixels in place and the image then shares
+        // them: no second copy of the logo to allocate and fill at start-up.
+        logo_photo = QPixmap::fromImage(load_logo(QString::fromLatin1(kLogoPath)));
         if (logo_photo.isNull()) throw std::runtime_error("conversion de l'image impossible");
+        logo_image = logo_photo.toImage();
     } catch (const std::exception& e) {
         logo_image = QImage();
         logo_photo = QPixmap();
