@@ -39,6 +39,11 @@ void SongLibrary::sync() {
 void SongLibrary::reload() {
     // Read whole before anything is replaced: a failed read leaves the titles as they were.
     std::vector<QString> titles;
+    // Room for every row at once: growing by doubling would move 100,000 titles again and again
+    // into fresh pages. Bounded, as the largest id is whatever the file says.
+    constexpr std::int64_t kMostReserved = 1 << 20;
+    reserve_with_room(
+        titles, std::size_t(std::clamp<std::int64_t>(store_.song_count_bound(), 0, kMostReserved)));
     store_.all_titles([&titles](std::string_view row) {
         titles.push_back(QString::fromUtf8(row.data(), qsizetype(row.size())));
     });

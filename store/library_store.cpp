@@ -278,6 +278,11 @@ bool LibraryStore::titles_come_in_title_order() {
     return by_index;
 }
 
+std::int64_t LibraryStore::song_count_bound() {
+    StatementRun run(stmts_->get(Entry::largest_song_id));
+    return run->step() ? run->column_int(0) : 0;
+}
+
 bool LibraryStore::changed_elsewhere() {
     StatementRun run(stmts_->get(Entry::data_version));
     run->step();

@@ -46,6 +46,14 @@ const Change kChanges[] = {
          PeerConnection("tonnelix.db")
              .exec("INSERT INTO songs (title, file_path) VALUES ('Thé vert', '/m/t.mp3')");
      }},
+    // Ids a reader must not trust to size anything by.
+    {"AnotherProgramStoresOddIds",
+     [](SongLibrary&) {
+         PeerConnection("tonnelix.db")
+             .exec(
+                 "INSERT INTO songs (id, title, file_path) VALUES "
+                 "(9223372036854775000, 'Très loin', '/m/l.mp3'), (-3, 'Négatif', '/m/n.mp3')");
+     }},
 };
 
 // Whether the filter had been readied before the change, or is first asked after it.
