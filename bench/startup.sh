@@ -3,7 +3,8 @@
 # by side under Xvfb in interleaved rounds after one warm-up round: from just before exec to the
 # event loop's first turn, to the window mapped, and to its first painted frame (medians), and the
 # resident memory once idle (median). Tonnelix starts on libraries of 0, 20,000 and 100,000 songs,
-# the bare window with 0 and 20,000 strings. Shutting down is not counted.
+# the bare window with 0 and 20,000 strings; then with words in Arial above its list, and with
+# those and SDL2_mixer linked as well (the floor of this stack). Shutting down is not counted.
 # Usage: bench/startup.sh BUILD_DIR [ROUNDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,12 +30,16 @@ for songs in 0 20000 100000; do
         SELECT 'Chanson numéro ' || i, '/musique/Chanson numéro ' || i || '.mp3' FROM n;"
 done
 
-names=(bare_window bare_window_20000 tonnelix_0 tonnelix_20000 tonnelix_100000)
+names=(bare_window bare_window_20000 bare_window_text bare_window_sdl_text bare_window_sdl_text_20000
+    tonnelix_0 tonnelix_20000 tonnelix_100000)
 run_one() {  # name -> "loop mapped painted rss_kib"
     local start report dir=$work program=$build/bench/startup_probe args=()
     case $1 in
         bare_window) program=$build/bench/bare_window ;;
         bare_window_20000) program=$build/bench/bare_window args=(20000) ;;
+        bare_window_text) program=$build/bench/bare_window args=(0 text) ;;
+        bare_window_sdl_text) program=$build/bench/bare_window_sdl args=(0 text) ;;
+        bare_window_sdl_text_20000) program=$build/bench/bare_window_sdl args=(20000 text) ;;
         tonnelix_*) dir=$work/library_${1#tonnelix_} ;;
     esac
     start=$(date +%s%N)
@@ -52,9 +57,9 @@ for round in $(seq "$rounds"); do
 done >"$work/figures"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-printf '%-18s %10s %10s %12s %14s\n' "" "first turn" "mapped" "first paint" "idle RSS"
+printf '%-28s %10s %10s %12s %14s\n' "" "first turn" "mapped" "first paint" "idle RSS"
 for name in "${names[@]}"; do
     col() { awk -v n="$name" -v c="$1" '$1 == n { print $c }' "$work/figures" | median; }
-    printf '%-18s %7.1f ms %7.1f ms %9.1f ms %8.1f MiB\n' "$name" "$(col 2)" "$(col 3)" "$(col 4)" \
+    printf '%-28s %7.1f ms %7.1f ms %9.1f ms %8.1f MiB\n' "$name" "$(col 2)" "$(col 3)" "$(col 4)" \
         "$(echo "$(col 5) / 1024" | bc -l)"
 done
