@@ -53,7 +53,7 @@ void SongLibrary::reload() {
     lowered_ready_ = false;
     pending_.clear();  // already in what was read
     loaded_ = true;
-    last_change_added_ = false;
+    added_after_.reset();
     ++revision_;
 }
 
@@ -125,13 +125,10 @@ void SongLibrary::merge_pending() {
         insert_rows(lowered_, at, [&](std::size_t j) { return lower_case(fresh[j]); });
     insert_rows(titles_, at, [&](std::size_t j) { return std::move(fresh[j]); });
     added_after_ = revision_++;
-    last_change_added_ = true;
 }
 
 const std::vector<std::size_t>* SongLibrary::rows_added_after(std::uint64_t revision) const {
-    if (!last_change_added_ || added_after_ != revision || revision_ != revision + 1)
-        return nullptr;
-    return &added_rows_;
+    return added_after_ == revision ? &added_rows_ : nullptr;
 }
 
 void SongLibrary::remove_song(const QString& title) {
@@ -141,7 +138,7 @@ void SongLibrary::remove_song(const QString& title) {
     if (it == titles_.end()) return;
     if (lowered_ready_) lowered_.erase(lowered_.begin() + (it - titles_.begin()));
     titles_.erase(it);
-    last_change_added_ = false;
+    added_after_.reset();
     ++revision_;
 }
 

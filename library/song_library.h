@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,10 +58,10 @@ class SongLibrary {
     bool lowered_ready_ = false;
     std::vector<QString> pending_;  // committed by us, not yet placed in titles_
     std::uint64_t revision_ = 0;
-    // Where the last merge placed its rows, and the revision it started from.
+    // Where the last merge placed its rows, and the revision it started from while it is the last
+    // change (every other change clears it).
     std::vector<std::size_t> added_rows_;
-    std::uint64_t added_after_ = 0;
-    bool last_change_added_ = false;
+    std::optional<std::uint64_t> added_after_;
 };
 
 }  // namespace tonnelix
