@@ -18,8 +18,8 @@ namespace tonnelix {
 
 namespace {
 
-// libswscale is opened on the first resize only: linking it (with libavutil) costs every start
-// about 8 ms, and the shipped logo is already 500 x 400, so most starts never resize.
+// libswscale is opened on the first resize only: linking it (with libavutil) slows every start,
+// and the shipped logo is already 500 x 400, so most starts never resize.
 struct Swscale {
     decltype(&sws_getContext) get_context = nullptr;
     decltype(&sws_scale) scale = nullptr;
@@ -47,7 +47,7 @@ struct SwsFree {
 
 }  // namespace
 
-// Planar G, B, R, A, the layout libswscale resamples fastest (about 3x the packed RGBA path).
+// Planar G, B, R, A, the layout libswscale resamples fastest (well ahead of packed RGBA).
 struct Planes {
     Planes(int w, int h) : width(w), height(h), data(std::size_t(w) * h * 4) {}
     uint8_t* plane(int i) { return data.data() + std::size_t(width) * height * i; }

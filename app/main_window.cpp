@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 
-#include "app/guard.h"
+#include "ui/guard.h"
 
 namespace tonnelix {
 

@@ -7,15 +7,15 @@
 #include <QDBusConnection>
 #include <QTimer>
 
-#include "app/diagnostics.h"
-#include "app/dialogs.h"
-#include "app/event_guard.h"
+#include "app/guarded_application.h"
 #include "app/logo.h"
 #include "app/tonnelix_app.h"
 #include "library/titles.h"
 #include "playback/audio_output.h"
 #include "playback/media_controls.h"
 #include "store/library_store.h"
+#include "ui/diagnostics.h"
+#include "ui/dialogs.h"
 
 namespace tonnelix {
 

@@ -1,11 +1,13 @@
+// TonnelixApp's members for the welcome title's colour chain, with the colours it draws.
+
 #include "app/title_colour.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
 
-#include "app/guard.h"
 #include "app/tonnelix_app.h"
+#include "ui/guard.h"
 
 namespace tonnelix {
 

@@ -1,3 +1,6 @@
+// TonnelixApp's members for the main window: building it, its library screen, filling the list,
+// closing.
+
 #include "app/tonnelix_app.h"
 
 #include <QCoreApplication>
@@ -10,16 +13,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/diagnostics.h"
-#include "app/dialogs.h"
-#include "app/event_hook.h"
-#include "app/guard.h"
 #include "app/logo.h"
-#include "app/look.h"
 #include "library/title_list_model.h"
 #include "playback/audio_output.h"
-#include "playback/player_model.h"
+#include "playback/player.h"
 #include "store/library_store.h"
+#include "ui/diagnostics.h"
+#include "ui/dialogs.h"
+#include "ui/event_hook.h"
+#include "ui/guard.h"
+#include "ui/look.h"
+#include "ui/row_activation.h"
 
 namespace tonnelix {
 
@@ -107,8 +111,7 @@ void TonnelixApp::build_library_screen() {
     library_model = new TitleListModel(library_listbox);
     library_listbox->setModel(library_model);
     look::place(layout, library_listbox, 5);
-    EventHook::on_mouse(library_listbox->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton,
-                        "select_song", [this](QMouseEvent*) { select_song(); });
+    on_row_activated(library_listbox, "select_song", [this] { select_song(); });
 
     playlist_frame = new QFrame(main_frame);
     auto* grid = new QGridLayout(playlist_frame);

@@ -32,39 +32,46 @@ class TitleListModel;
 struct RowMenuPlace;
 
 // The application: the main window's widgets, all user-interface state and every operation.
-// Members are defined in the folder of the feature they belong to.
+// Members are defined in the folder of the feature they belong to; each group below names the
+// file that defines it.
 class TonnelixApp {
   public:
+    // app/tonnelix_app.cpp: the main window and its library screen.
     // Builds the library screen, the hidden player screen and the context menu on `root`, starts
     // the title animation and fills the list; throws when the first read of the library fails.
     TonnelixApp(MainWindow* root, LibraryStore& store, AudioOutput& audio, Dialogs& dialogs);
     ~TonnelixApp();
     TonnelixApp(const TonnelixApp&) = delete;
     TonnelixApp& operator=(const TonnelixApp&) = delete;
-
-    // app/
-    // Draws a new title colour and runs again 150 ms after it ends, for the window's life.
-    void animate_title_multicolor();
     // Shows every title of the library in the list, in the database's order.
     void load_library();
     // Shuts the audio output down, closes the database, then destroys the main window with
     // every window opened from it and ends the event loop.
     void on_close();
 
-    // library/
+    // app/title_colour.cpp
+    // Draws a new title colour and runs again 150 ms after it ends, for the window's life.
+    void animate_title_multicolor();
+
+    // library/import.cpp
     // Asks for audio files and adds each, in turn, committing each before the next; a title
     // already in the library gets the error box in its place and the import goes on.
     void import_songs();
+    // Refills the list during an import and lays it out at once, so that whoever paces the
+    // refills times what they cost the view as well.
+    void refill_while_importing();
+
+    // library/drop.cpp
     // Imports dropped local files and folders (walked recursively, see walk_drop) in batches of
     // one transaction each, then sums up what was refused or ignored in one box; a URL that is
     // not local gets the error box and nothing is imported.
     void drop_files(const QList<QUrl>& urls);
-    // Refills the list during an import and lays it out at once, so that whoever paces the
-    // refills times what they cost the view as well.
-    void refill_while_importing();
+
+    // library/search.cpp
     // Shows the titles whose lower-cased form contains the search field's lower-cased text.
     void search_songs();
 
+    // library/context_menu.cpp: the library menu and the playlist chooser.
     // Posts the library menu for the place's row, which becomes the current row; on an empty
     // list, a diagnostic line and no menu.
     void show_right_click_menu(const RowMenuPlace& place);
@@ -76,7 +83,7 @@ class TonnelixApp {
     // the chooser opened gets an error box and nothing is added.
     void confirm_add_to_playlist(QListWidget* listbox, RowId song_id);
 
-    // playback/
+    // playback/app_playback.cpp: the application's playback operations, short calls into Player.
     // The track's length in seconds, or 0 with a diagnostic line when it cannot be read.
     double get_audio_duration(const QString& file_path);
     // Shows the player screen; playback is untouched.
@@ -97,7 +104,7 @@ class TonnelixApp {
     // (Re)starts the one progress loop with a tick now.
     void update_progress();
 
-    // playlists/
+    // playlists/playlists_window.cpp
     // Asks for a name and adds the playlist, then opens a playlists window; a name in use gets
     // the error box and no window.
     void create_playlist();
@@ -110,6 +117,8 @@ class TonnelixApp {
     // Asks for a new name and renames the playlist, then opens a new window; a name in use or a
     // playlist deleted since gets an error box instead.
     void rename_playlist(RowId playlist_id);
+
+    // playlists/playlist_window.cpp
     // Opens the playlist of the list's selected row in a playlist window.
     void open_playlist_from_listbox(QListWidget* listbox);
     // Records the playlist as the one opened last and opens a new "Playlist" window over a
@@ -164,24 +173,32 @@ class TonnelixApp {
     QPushButton* back_button = nullptr;
 
   private:
+    // app/tonnelix_app.cpp
     void build_library_screen();
     void load_logo_label(QBoxLayout* layout);
-    void build_right_click_menu();            // library/
-    void build_player_screen();               // playback/
-    void watch_player();                      // playback/
-    void bind_player_keys();                  // playback/
-    void bind_library_keys();                 // library/
-    void accept_drops();                      // library/
-    void prepare_search_after_first_frame();  // library/
+    // app/title_colour.cpp
     // Starts the title's chain again if it rested while the library screen was hidden.
     void wake_title();
-    // Seeks `step` seconds from the position (the start with none), as the slider would.
-    void seek_from_keys(std::optional<int> step);
+    // library/context_menu.cpp
+    void build_right_click_menu();
+    // library/library_keys.cpp
+    void bind_library_keys();
+    // library/drop.cpp
+    void accept_drops();
+    // library/search.cpp
+    void prepare_search_after_first_frame();
+    // playback/player_screen.cpp: the player screen, a view of Player.
+    void build_player_screen();
+    void watch_player();
     void show_track();
     void show_progress(double seconds);
     void describe_position(double seconds);
     void show_idle(double length);
     void show_play_button();
+    // playback/player_keys.cpp
+    void bind_player_keys();
+    // Seeks `step` seconds from the position (the start with none), as the slider would.
+    void seek_from_keys(std::optional<int> step);
 
     std::optional<RowId> active_playlist_id_;
     QString menu_title_;  // the title the library menu was posted for

@@ -6,10 +6,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$here/build}")
 seconds=${2:-60}
-work=$(mktemp -d)
-xvfb_pid= bus_pid= app_pid=
-trap 'kill $app_pid $xvfb_pid $bus_pid 2>/dev/null; rm -rf "$work"' EXIT
 source "$here/scripts/xvfb.sh"
+make_scratch
 start_xvfb
 start_session_bus
 export SDL_AUDIODRIVER=dummy

@@ -10,11 +10,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$here/build}")
 rounds=${2:-9}
-work=$(mktemp -d)
-xvfb_pid= bus_pid=
-trap 'kill $xvfb_pid $bus_pid 2>/dev/null; rm -rf "$work"' EXIT
-
 source "$here/scripts/xvfb.sh"
+make_scratch
 start_xvfb
 start_session_bus
 export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy

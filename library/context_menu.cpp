@@ -1,16 +1,18 @@
+// TonnelixApp's members for the library list's context menu and the playlist chooser.
+
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 
-#include "app/dialogs.h"
-#include "app/event_hook.h"
-#include "app/guard.h"
-#include "app/look.h"
-#include "app/row_menu.h"
 #include "app/tonnelix_app.h"
 #include "library/title_list_model.h"
 #include "store/library_store.h"
+#include "ui/dialogs.h"
+#include "ui/event_hook.h"
+#include "ui/guard.h"
+#include "ui/look.h"
+#include "ui/row_menu.h"
 
 namespace tonnelix {
 

@@ -1,3 +1,5 @@
+// TonnelixApp's members for files and folders dropped on the library screen.
+
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -7,12 +9,12 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "app/dialogs.h"
-#include "app/event_hook.h"
 #include "app/tonnelix_app.h"
 #include "library/drop_walk.h"
 #include "library/frame_pacer.h"
 #include "library/titles.h"
+#include "ui/dialogs.h"
+#include "ui/event_hook.h"
 
 namespace tonnelix {
 

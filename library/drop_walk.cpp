@@ -6,20 +6,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "library/audio_formats.h"
+
 namespace tonnelix {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool has_audio_ending(const std::string& name) {
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
-    std::string ending = name.substr(dot + 1);
-    std::transform(ending.begin(), ending.end(), ending.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return ending == "mp3" || ending == "flac" || ending == "wav";
-}
 
 // Qt turns bytes that are not valid in the file name encoding into U+FFFD: such a path, once
 // stored as text, would name another file or none.
@@ -45,7 +38,7 @@ class Walker {
             ++out_.ignored;
         } else if (fs::is_directory(status)) {
             visit_folder(path);
-        } else if (fs::is_regular_file(status) && has_audio_ending(path.filename().string()) &&
+        } else if (fs::is_regular_file(status) && audio_format_of(path.filename().native()) &&
                    round_trips(path.string())) {
             out_.files.push_back(path.string());
         } else {

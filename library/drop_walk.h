@@ -14,8 +14,8 @@ struct DropWalk {
 };
 
 // Walks the dropped paths: a folder recursively, depth first, each folder's entries sorted by
-// name (byte order), so that which of two equal titles comes first is predictable. A file ending
-// in .mp3, .flac or .wav (any letter case) is kept, a link to one followed. Counted as ignored:
+// name (byte order), so that which of two equal titles comes first is predictable. A file with
+// an ending of kAudioFormats (any letter case) is kept, a link to one followed. Counted as ignored:
 // any other file, a path that is not there, a folder that cannot be read, a link leading back into
 // a folder being walked, and a path whose name does not survive the trip through the system's
 // file name encoding (it could never be opened again). `tick` runs every few milliseconds, so

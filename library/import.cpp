@@ -1,16 +1,18 @@
+// TonnelixApp's members for importing songs picked in the open dialog.
+
 #include <QListView>
 
-#include "app/dialogs.h"
 #include "app/tonnelix_app.h"
+#include "library/audio_formats.h"
 #include "library/frame_pacer.h"
 #include "library/titles.h"
+#include "ui/dialogs.h"
 
 namespace tonnelix {
 
 void TonnelixApp::import_songs() {
     const QStringList paths =
-        dialogs.open_files(root, QStringLiteral("Choisissez des chansons"),
-                           QStringLiteral("Audio Files (*.mp3 *.flac *.wav)"));
+        dialogs.open_files(root, QStringLiteral("Choisissez des chansons"), open_dialog_filter());
     if (paths.isEmpty()) return;
 
     std::unique_ptr<Progress> progress = dialogs.start_progress(

@@ -1,20 +1,18 @@
+// TonnelixApp's members for the library screen's keys.
+
 #include <QFrame>
 #include <QLineEdit>
 #include <QListView>
 #include <QShortcut>
 
-#include "app/event_hook.h"
-#include "app/guard.h"
-#include "app/row_menu.h"
 #include "app/tonnelix_app.h"
 #include "library/title_list_model.h"
+#include "ui/event_hook.h"
+#include "ui/guard.h"
 
 namespace tonnelix {
 
 void TonnelixApp::bind_library_keys() {
-    // Return plays the current row, as a double click does.
-    on_return(library_listbox, "select_song", [this] { select_song(); });
-
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), main_frame);
     find->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(find, &QShortcut::activated, root, handler("search_entry", [this] {

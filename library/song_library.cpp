@@ -72,7 +72,7 @@ const std::vector<QString>& SongLibrary::titles() {
 
 std::vector<QString> SongLibrary::titles_matching(const QString& query) {
     prepare_search();  // once per keystroke: the titles and their lower-cased forms agree
-    const std::vector<int> rows = matching_rows(lowered_, query);
+    const std::vector<int> rows = matching_rows(lowered_, lower_case(query));
     std::vector<QString> shown;
     shown.reserve(rows.size());
     for (int row : rows) shown.push_back(titles_[std::size_t(row)]);

@@ -21,7 +21,8 @@ class SongLibrary {
 
     // Every title, in the order the database returns them.
     const std::vector<QString>& titles();
-    // The titles whose lower-cased form contains `query` (already lower-cased), in order.
+    // The titles whose lower-cased form contains the lower-cased form of `query`, the user's own
+    // text, in order.
     std::vector<QString> titles_matching(const QString& query);
     // Makes the lower-cased forms the filter needs now, so that the first keystroke costs what
     // every other does; start-up calls it once its first frame is up.

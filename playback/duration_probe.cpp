@@ -14,7 +14,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/diagnostics.h"
+#include "library/audio_formats.h"
+#include "ui/diagnostics.h"
 
 namespace tonnelix {
 
@@ -22,11 +23,6 @@ namespace {
 
 constexpr const char* kWavPrefix = "Erreur lors de l'ouverture du fichier WAV : ";
 constexpr const char* kAudioPrefix = "Erreur lors de l'ouverture du fichier audio : ";
-
-bool ends_with(const std::string& text, const std::string& ending) {
-    return text.size() >= ending.size() &&
-           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
 
 struct SndfileClose {
     void operator()(SNDFILE* file) const { sf_close(file); }
@@ -57,7 +53,7 @@ struct Mpg123Delete {
 };
 
 // Reads the file for mpg123 through a 64 KiB buffer: its own reader makes two small read calls per
-// frame, which made a 5-minute scan take 40 ms instead of 15.
+// frame, which made a scan of a long file several times slower.
 class BufferedFile {
   public:
     explicit BufferedFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
@@ -143,17 +139,19 @@ double mp3_length(const std::string& path) {
 }  // namespace
 
 double probe_audio_duration(const std::string& file_path) {
-    std::string lowered = file_path;
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const char* prefix = kAudioPrefix;
     try {
-        if (ends_with(lowered, ".wav")) {
-            prefix = kWavPrefix;
-            return sndfile_length(file_path, /*must_be_wave=*/true);
+        const AudioFormat* format = audio_format_of(file_path);
+        if (!format) throw std::runtime_error("Format de fichier non supporté");
+        switch (format->kind) {
+            case AudioKind::wav:
+                prefix = kWavPrefix;
+                return sndfile_length(file_path, /*must_be_wave=*/true);
+            case AudioKind::mp3:
+                return mp3_length(file_path);
+            case AudioKind::flac:
+                return sndfile_length(file_path, /*must_be_wave=*/false);
         }
-        if (ends_with(lowered, ".mp3")) return mp3_length(file_path);
-        if (ends_with(lowered, ".flac")) return sndfile_length(file_path, /*must_be_wave=*/false);
         throw std::runtime_error("Format de fichier non supporté");
     } catch (const std::exception& e) {
         write_diagnostic(prefix, e.what());

@@ -4,8 +4,9 @@
 
 namespace tonnelix {
 
-// The playing length of an audio file in seconds, chosen by the lower-cased ending (.wav, .mp3,
-// .flac); 0 with one diagnostic line on standard output when no length can be read. Never throws.
+// The playing length of an audio file in seconds, chosen by its ending (see
+// kAudioFormats, in any letter case); 0 with one diagnostic line on standard output when no length
+// can be read. Never throws.
 double probe_audio_duration(const std::string& file_path);
 
 }  // namespace tonnelix

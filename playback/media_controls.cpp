@@ -11,8 +11,9 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "app/guard.h"
-#include "playback/player_model.h"
+#include "library/audio_formats.h"
+#include "playback/player.h"
+#include "ui/guard.h"
 
 namespace tonnelix {
 
@@ -38,9 +39,7 @@ QString audio_file_of(const QString& uri, QString& why) {
         why = QStringLiteral("fichier introuvable : %1").arg(file.filePath());
         return {};
     }
-    const QString ending = file.suffix().toLower();
-    if (ending != QLatin1String("mp3") && ending != QLatin1String("flac") &&
-        ending != QLatin1String("wav")) {
+    if (!audio_format_of(file.fileName().toStdString())) {
         why = QStringLiteral("format de fichier non supporté : %1").arg(file.filePath());
         return {};
     }
@@ -153,9 +152,7 @@ MprisRootAdaptor::MprisRootAdaptor(MediaControls* controls)
     : QDBusAbstractAdaptor(controls), controls_(controls) {}
 
 QStringList MprisRootAdaptor::supported_mime_types() const {
-    return {QStringLiteral("audio/mpeg"), QStringLiteral("audio/flac"),
-            QStringLiteral("audio/x-flac"), QStringLiteral("audio/wav"),
-            QStringLiteral("audio/x-wav")};
+    return audio_mime_types();
 }
 
 void MprisRootAdaptor::Raise() {

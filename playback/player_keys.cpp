@@ -1,12 +1,14 @@
+// TonnelixApp's members for the player screen's keys and the media keys.
+
 #include <QFrame>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
 #include <algorithm>
 
-#include "app/guard.h"
 #include "app/tonnelix_app.h"
-#include "playback/player_model.h"
+#include "playback/player.h"
+#include "ui/guard.h"
 
 namespace tonnelix {
 

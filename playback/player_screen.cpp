@@ -1,15 +1,18 @@
+// TonnelixApp's members for the player screen, a view of Player.
+
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
-#include "app/dialogs.h"
-#include "app/guard.h"
-#include "app/look.h"
 #include "app/tonnelix_app.h"
 #include "playback/format_time.h"
-#include "playback/player_model.h"
+#include "playback/player.h"
+#include "ui/diagnostics.h"
+#include "ui/dialogs.h"
+#include "ui/guard.h"
+#include "ui/look.h"
 
 namespace tonnelix {
 
@@ -92,13 +95,16 @@ void TonnelixApp::watch_player() {
         handler("describe_position", [this](double seconds) { describe_position(seconds); }));
     QObject::connect(player.get(), &Player::ended, progress_label,
                      handler("show_idle", [this] { show_idle(player->length()); }));
-    QObject::connect(player.get(), &Player::failed, progress_label,
-                     handler("play_song", [this](const QString& file_path) {
-                         show_idle(0);
-                         dialogs.error(
-                             root,
-                             QStringLiteral("Impossible de lire le fichier : %1").arg(file_path));
-                     }));
+    QObject::connect(
+        player.get(), &Player::failed, progress_label,
+        handler("play_song", [this](const QString& file_path, const QString& reason) {
+            show_idle(0);
+            // The box names the file; the terminal also says why it would not play.
+            write_diagnostic("Impossible de lire le fichier : ",
+                             (file_path + QStringLiteral(" : ") + reason).toStdString());
+            dialogs.error(root,
+                          QStringLiteral("Impossible de lire le fichier : %1").arg(file_path));
+        }));
 }
 
 void TonnelixApp::show_track() {

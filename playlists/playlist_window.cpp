@@ -1,15 +1,16 @@
+// TonnelixApp's members for the playlist window: one playlist's tracks.
+
 #include <QListWidget>
 #include <QMenu>
-#include <QMouseEvent>
 
-#include "app/dialogs.h"
-#include "app/event_hook.h"
-#include "app/guard.h"
-#include "app/look.h"
-#include "app/row_key.h"
-#include "app/row_menu.h"
 #include "app/tonnelix_app.h"
 #include "store/library_store.h"
+#include "ui/dialogs.h"
+#include "ui/guard.h"
+#include "ui/look.h"
+#include "ui/row_activation.h"
+#include "ui/row_key.h"
+#include "ui/row_menu.h"
 
 namespace tonnelix {
 
@@ -34,17 +35,15 @@ void TonnelixApp::open_playlist(RowId playlist_id) {
 
     auto* listbox = new QListWidget(window);
     // The snapshot lives on the rows: each carries its track's path.
-    for (const TrackRow& track : store.playlist_tracks(playlist_id)) {
+    for (const SongRow& track : store.playlist_tracks(playlist_id)) {
         auto* item = new QListWidgetItem(QString::fromStdString(track.title), listbox);
         item->setData(kRowKeyRole, QString::fromStdString(track.file_path));
     }
     look::size_list(listbox, 50);
     look::place(layout, listbox, 10);
-    EventHook::on_mouse(listbox->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton,
-                        "select_playlist_song",
-                        [this, listbox](QMouseEvent*) { select_playlist_song(listbox); });
     listbox->setAccessibleName(QStringLiteral("Chansons de la playlist"));
-    on_return(listbox, "select_playlist_song", [this, listbox] { select_playlist_song(listbox); });
+    on_row_activated(listbox, "select_playlist_song",
+                     [this, listbox] { select_playlist_song(listbox); });
     // The selection is neither consulted nor changed.
     hook_row_menu(listbox, "show_playlist_song_right_click_menu",
                   [this, listbox, playlist_id](const RowMenuPlace& place) {
@@ -69,10 +68,7 @@ void TonnelixApp::show_playlist_song_right_click_menu(const RowMenuPlace& place,
         "Erreur avec le menu contextuel de la chanson : ", "la playlist ne contient aucune chanson",
         [this, listbox, playlist_id](int row) {
             const QString path = listbox->item(row)->data(kRowKeyRole).toString();
-            auto* menu = new QMenu(root);
-            // A new menu at every press, freed after use.
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->setTearOffEnabled(false);
+            QMenu* menu = new_row_menu(root);
             QObject::connect(menu->addAction(QStringLiteral("Supprimer de la playlist")),
                              &QAction::triggered, root,
                              handler("remove_song_from_playlist", [this, path, playlist_id] {

@@ -1,16 +1,18 @@
+// TonnelixApp's members for the playlists window: create, list, rename, delete.
+
 #include <QListWidget>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 
-#include "app/dialogs.h"
-#include "app/event_hook.h"
-#include "app/guard.h"
-#include "app/look.h"
-#include "app/row_key.h"
-#include "app/row_menu.h"
 #include "app/tonnelix_app.h"
 #include "store/library_store.h"
+#include "ui/dialogs.h"
+#include "ui/event_hook.h"
+#include "ui/guard.h"
+#include "ui/look.h"
+#include "ui/row_activation.h"
+#include "ui/row_key.h"
+#include "ui/row_menu.h"
 
 namespace tonnelix {
 
@@ -51,12 +53,9 @@ void TonnelixApp::view_playlists() {
         item->setData(kRowKeyRole, QVariant::fromValue<qint64>(row.id));
     }
     look::place(layout, listbox, 10);
-    EventHook::on_mouse(listbox->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton,
-                        "open_playlist_from_listbox",
-                        [this, listbox](QMouseEvent*) { open_playlist_from_listbox(listbox); });
     listbox->setAccessibleName(QStringLiteral("Playlists"));
-    on_return(listbox, "open_playlist_from_listbox",
-              [this, listbox] { open_playlist_from_listbox(listbox); });
+    on_row_activated(listbox, "open_playlist_from_listbox",
+                     [this, listbox] { open_playlist_from_listbox(listbox); });
     // F2 renames, as in a file manager; deleting stays in the menu, so no single key destroys.
     EventHook::on_keys(listbox, {QKeyCombination(Qt::Key_F2)}, "rename_playlist", [this, listbox] {
         if (const QListWidgetItem* item = listbox->currentItem()) {
@@ -89,9 +88,7 @@ void TonnelixApp::show_playlist_right_click_menu(const RowMenuPlace& place, QLis
             const QListWidgetItem* item = listbox->item(row);
             const RowId id = item->data(kRowKeyRole).value<qint64>();
             const QString name = item->text();
-            auto* menu = new QMenu(root);
-            menu->setAttribute(Qt::WA_DeleteOnClose);  // a new menu at every press, freed after use
-            menu->setTearOffEnabled(false);
+            QMenu* menu = new_row_menu(root);
             look::style_dark_menu(menu);
             QObject::connect(
                 menu->addAction(QStringLiteral("Supprimer la playlist")), &QAction::triggered, root,

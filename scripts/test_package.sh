@@ -8,13 +8,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
-work=$(mktemp -d)
-trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -s "$work/err" ] && { echo "--- its standard error:" >&2; head -30 "$work/err" >&2; }
-    exit 1
-}
+source "$here/scripts/xvfb.sh"
+make_scratch
 
 deb=$("$here/scripts/package.sh" | tail -1)
 [ -f "$deb" ] || fail "no package was built"
@@ -34,7 +29,6 @@ if [ ! -x "$wm_delete" ]; then
     cc -o "$work/wm_delete" "$here/tests/tools/wm_delete.c" -lX11
     wm_delete=$work/wm_delete
 fi
-source "$here/scripts/xvfb.sh"
 start_xvfb
 export SDL_AUDIODRIVER=dummy HOME=$work/home XDG_DATA_HOME=$work/home/data
 unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS

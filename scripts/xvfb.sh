@@ -1,5 +1,23 @@
 # Sourced by the scripts that drive the real program: an X server of their own, a session bus of
-# their own, and a way to wait for a window. The caller kills "$xvfb_pid" (and "$bus_pid") when done.
+# their own, a way to wait for a window, and a scratch folder that takes them all down at exit.
+
+# Makes the caller's scratch folder "$work", removed at exit along with the program ("$app_pid"),
+# the X server and the bus the caller started; a test writes the program's standard error to
+# "$work/err".
+make_scratch() {
+    work=$(mktemp -d)
+    trap 'kill "${app_pid:-}" "${xvfb_pid:-}" "${bus_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+}
+
+# Says what failed, with the start of the program's standard error, and exits 1.
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$work/err" ]; then
+        echo "--- its standard error:" >&2
+        head -50 "$work/err" >&2
+    fi
+    exit 1
+}
 
 # Starts Xvfb on a free display number and exports DISPLAY for the program.
 start_xvfb() {

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "store/catalogue.h"
+#include "store/sqlite_owner.h"
 
 namespace tonnelix {
 
@@ -40,19 +41,6 @@ constexpr const char* kSql[] = {
 static_assert(std::size(kSql) == static_cast<std::size_t>(Entry::count));
 
 }  // namespace
-
-// The whole catalogue, prepared in its order.
-struct LibraryStore::Statements {
-    explicit Statements(Connection& conn) {
-        all.reserve(std::size(kSql));
-        for (const char* sql : kSql) all.emplace_back(conn, sql);
-    }
-    Statement& get(Entry entry) { return all[static_cast<std::size_t>(entry)]; }
-    void finalize_all() {
-        for (Statement& s : all) s.finalize();
-    }
-    std::vector<Statement> all;
-};
 
 namespace {
 
@@ -138,18 +126,36 @@ void check_usable(Connection& conn) {
 
 }  // namespace
 
-LibraryStore::LibraryStore(const std::string& path) : conn_(path), path_(path) {
-    check_usable(conn_);
-    // WAL keeps each per-change commit durable (synchronous=FULL) at a quarter of the cost of
-    // the rollback journal.
-    conn_.execute("PRAGMA journal_mode=WAL");
-    conn_.execute("PRAGMA synchronous=FULL");
-    {
-        Transaction tx(conn_);
-        for (const char* sql : kSchema) conn_.execute(sql);
-        tx.commit();
+// The engine behind the store: the connection, the file it names, and the whole catalogue
+// prepared in its order. Only this file can name it.
+struct LibraryStore::Engine {
+    explicit Engine(const std::string& file) : conn(file), path(file) {
+        check_usable(conn);
+        // WAL keeps each per-change commit durable (synchronous=FULL) at a fraction of the cost of
+        // the rollback journal.
+        conn.execute("PRAGMA journal_mode=WAL");
+        conn.execute("PRAGMA synchronous=FULL");
+        {
+            Transaction tx(conn);
+            for (const char* sql : kSchema) conn.execute(sql);
+            tx.commit();
+        }
+        all.reserve(std::size(kSql));
+        for (const char* sql : kSql) all.emplace_back(conn, sql);
     }
-    stmts_ = std::make_unique<Statements>(conn_);
+    Statement& get(Entry entry) { return all[static_cast<std::size_t>(entry)]; }
+    void close() {
+        for (Statement& s : all) s.finalize();
+        conn.close();
+    }
+
+    Connection conn;
+    std::string path;
+    std::vector<Statement> all;
+    std::int64_t data_version = -1;
+};
+
+LibraryStore::LibraryStore(const std::string& path) : engine_(std::make_unique<Engine>(path)) {
     changed_elsewhere();
 }
 
@@ -158,119 +164,125 @@ LibraryStore::~LibraryStore() {
 }
 
 void LibraryStore::close() {
-    if (stmts_) stmts_->finalize_all();
-    conn_.close();
+    engine_->close();
+}
+
+bool LibraryStore::is_open() const {
+    return engine_->conn.is_open();
 }
 
 std::vector<std::string> LibraryStore::all_titles() {
-    return read_texts(stmts_->get(Entry::all_titles));
+    return read_texts(engine_->get(Entry::all_titles));
 }
 
 void LibraryStore::all_titles(const std::function<void(std::string_view)>& take) {
-    StatementRun run(stmts_->get(Entry::all_titles));
+    StatementRun run(engine_->get(Entry::all_titles));
     while (run->step()) take(run->column_view(0));
 }
 
 std::optional<std::string> LibraryStore::path_of_title(std::string_view title) {
-    StatementRun run(stmts_->get(Entry::path_of_title));
+    StatementRun run(engine_->get(Entry::path_of_title));
     run->bind(1, title);
     if (!run->step()) return std::nullopt;
     return run->column_text(0);
 }
 
 void LibraryStore::add_song(std::string_view title, std::string_view file_path) {
-    write_one(conn_, path_, stmts_->get(Entry::add_song), title, file_path);
+    write_one(engine_->conn, engine_->path, engine_->get(Entry::add_song), title, file_path);
 }
 
 std::vector<bool> LibraryStore::add_songs_if_new(const std::vector<SongRow>& songs) {
     std::vector<bool> added;
     added.reserve(songs.size());
-    Transaction tx = begin_write(conn_, path_);
-    Statement& insert = stmts_->get(Entry::add_song_if_new);
+    Transaction tx = begin_write(engine_->conn, engine_->path);
+    Statement& insert = engine_->get(Entry::add_song_if_new);
     for (const SongRow& song : songs) {
         StatementRun run(insert);
         run->bind(1, song.title);
         run->bind(2, song.file_path);
         run->run();
-        added.push_back(sqlite3_changes(conn_.handle()) > 0);
+        added.push_back(sqlite3_changes(engine_->conn.handle()) > 0);
     }
     tx.commit();
     return added;
 }
 
 void LibraryStore::remove_song(std::string_view title) {
-    write_one(conn_, path_, stmts_->get(Entry::remove_song), title);
+    write_one(engine_->conn, engine_->path, engine_->get(Entry::remove_song), title);
 }
 
 std::optional<RowId> LibraryStore::song_id_of_title(std::string_view title) {
-    return first_id(stmts_->get(Entry::song_id_of_title), title);
+    return first_id(engine_->get(Entry::song_id_of_title), title);
 }
 
 std::optional<RowId> LibraryStore::song_id_of_path(std::string_view file_path) {
-    return first_id(stmts_->get(Entry::song_id_of_path), file_path);
+    return first_id(engine_->get(Entry::song_id_of_path), file_path);
 }
 
 bool LibraryStore::song_exists(RowId song_id) {
-    return first_id(stmts_->get(Entry::song_exists), song_id).has_value();
+    return first_id(engine_->get(Entry::song_exists), song_id).has_value();
 }
 
 std::vector<PlaylistRow> LibraryStore::all_playlists() {
-    StatementRun run(stmts_->get(Entry::all_playlists));
+    StatementRun run(engine_->get(Entry::all_playlists));
     std::vector<PlaylistRow> out;
     while (run->step()) out.push_back({run->column_int(0), run->column_text(1)});
     return out;
 }
 
 std::vector<std::string> LibraryStore::all_playlist_names() {
-    return read_texts(stmts_->get(Entry::all_playlist_names));
+    return read_texts(engine_->get(Entry::all_playlist_names));
 }
 
 std::optional<RowId> LibraryStore::playlist_id_of_name(std::string_view name) {
-    return first_id(stmts_->get(Entry::playlist_id_of_name), name);
+    return first_id(engine_->get(Entry::playlist_id_of_name), name);
 }
 
 void LibraryStore::add_playlist(std::string_view name) {
-    write_one(conn_, path_, stmts_->get(Entry::add_playlist), name);
+    write_one(engine_->conn, engine_->path, engine_->get(Entry::add_playlist), name);
 }
 
 bool LibraryStore::rename_playlist(std::string_view new_name, RowId playlist_id) {
     // Rows matched, so a rename to the name it already has counts as done.
-    return write_one(conn_, path_, stmts_->get(Entry::rename_playlist), new_name, playlist_id) > 0;
+    return write_one(engine_->conn, engine_->path, engine_->get(Entry::rename_playlist), new_name,
+                     playlist_id) > 0;
 }
 
 void LibraryStore::delete_playlist(RowId playlist_id) {
-    Transaction tx = begin_write(conn_, path_);
+    Transaction tx = begin_write(engine_->conn, engine_->path);
     {
-        StatementRun run(stmts_->get(Entry::delete_playlist_row));
+        StatementRun run(engine_->get(Entry::delete_playlist_row));
         run->bind(1, playlist_id);
         run->run();
     }
     {
-        StatementRun run(stmts_->get(Entry::delete_playlist_members));
+        StatementRun run(engine_->get(Entry::delete_playlist_members));
         run->bind(1, playlist_id);
         run->run();
     }
     tx.commit();
 }
 
-std::vector<TrackRow> LibraryStore::playlist_tracks(RowId playlist_id) {
-    StatementRun run(stmts_->get(Entry::playlist_tracks));
+std::vector<SongRow> LibraryStore::playlist_tracks(RowId playlist_id) {
+    StatementRun run(engine_->get(Entry::playlist_tracks));
     run->bind(1, playlist_id);
-    std::vector<TrackRow> out;
+    std::vector<SongRow> out;
     while (run->step()) out.push_back({run->column_text(0), run->column_text(1)});
     return out;
 }
 
 void LibraryStore::add_song_to_playlist(RowId playlist_id, RowId song_id) {
-    write_one(conn_, path_, stmts_->get(Entry::add_song_to_playlist), playlist_id, song_id);
+    write_one(engine_->conn, engine_->path, engine_->get(Entry::add_song_to_playlist), playlist_id,
+              song_id);
 }
 
 void LibraryStore::remove_song_from_playlist(RowId playlist_id, RowId song_id) {
-    write_one(conn_, path_, stmts_->get(Entry::remove_song_from_playlist), playlist_id, song_id);
+    write_one(engine_->conn, engine_->path, engine_->get(Entry::remove_song_from_playlist),
+              playlist_id, song_id);
 }
 
 bool LibraryStore::titles_come_in_title_order() {
-    StatementRun run(stmts_->get(Entry::plan_of_all_titles));
+    StatementRun run(engine_->get(Entry::plan_of_all_titles));
     bool by_index = false;
     // One plan row: "SCAN songs USING COVERING INDEX sqlite_autoindex_songs_1" when it does.
     while (run->step())
@@ -279,16 +291,16 @@ bool LibraryStore::titles_come_in_title_order() {
 }
 
 std::int64_t LibraryStore::song_count_bound() {
-    StatementRun run(stmts_->get(Entry::largest_song_id));
+    StatementRun run(engine_->get(Entry::largest_song_id));
     return run->step() ? run->column_int(0) : 0;
 }
 
 bool LibraryStore::changed_elsewhere() {
-    StatementRun run(stmts_->get(Entry::data_version));
+    StatementRun run(engine_->get(Entry::data_version));
     run->step();
     std::int64_t version = run->column_int(0);
-    bool changed = data_version_ != -1 && version != data_version_;
-    data_version_ = version;
+    bool changed = engine_->data_version != -1 && version != engine_->data_version;
+    engine_->data_version = version;
     return changed;
 }
 

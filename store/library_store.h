@@ -2,13 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "store/errors.h"
-#include "store/sqlite_owner.h"
 
 namespace tonnelix {
 
@@ -19,12 +19,8 @@ struct PlaylistRow {
     std::string name;
 };
 
+// A song as the lists show it and the player plays it: a library song, or a playlist's track.
 struct SongRow {
-    std::string title;
-    std::string file_path;
-};
-
-struct TrackRow {
     std::string title;
     std::string file_path;
 };
@@ -44,7 +40,7 @@ class LibraryStore {
 
     // Closes the connection; every later call throws DatabaseError.
     void close();
-    bool is_open() const { return conn_.is_open(); }
+    bool is_open() const;
 
     // The catalogue's user-facing entries, one function each, under the entry's name; each
     // one's SQL and contract stand together in store/catalogue.h.
@@ -68,7 +64,7 @@ class LibraryStore {
     bool rename_playlist(std::string_view new_name, RowId playlist_id);
     // Runs delete_playlist_row and delete_playlist_members in one transaction.
     void delete_playlist(RowId playlist_id);
-    std::vector<TrackRow> playlist_tracks(RowId playlist_id);
+    std::vector<SongRow> playlist_tracks(RowId playlist_id);
     void add_song_to_playlist(RowId playlist_id, RowId song_id);
     void remove_song_from_playlist(RowId playlist_id, RowId song_id);
 
@@ -83,11 +79,9 @@ class LibraryStore {
     bool changed_elsewhere();
 
   private:
-    Connection conn_;
-    std::string path_;
-    struct Statements;
-    std::unique_ptr<Statements> stmts_;
-    std::int64_t data_version_ = -1;
+    // The connection and its prepared statements, out of sight: only store/ names the engine.
+    struct Engine;
+    std::unique_ptr<Engine> engine_;
 };
 
 }  // namespace tonnelix

@@ -6,15 +6,8 @@ set -euo pipefail
 binary=$1
 wm_delete=$2
 
-work=$(mktemp -d)
-trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -s "$work/err" ] && { echo "--- its standard error:" >&2; head -50 "$work/err" >&2; }
-    exit 1
-}
-
 source "$(dirname "$0")/../scripts/xvfb.sh"
+make_scratch
 start_xvfb
 export SDL_AUDIODRIVER=dummy
 unset QT_QPA_PLATFORM

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "library/title_list_model.h"
+#include "store/sqlite_owner.h"
 #include "support/app_harness.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"

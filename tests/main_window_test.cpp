@@ -13,13 +13,13 @@
 #include <QTimer>
 #include <set>
 
-#include "app/guard.h"
 #include "app/logo.h"
 #include "app/title_colour.h"
 #include "library/title_list_model.h"
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
 #include "support/workdir.h"
+#include "ui/guard.h"
 
 namespace tonnelix {
 namespace {

@@ -89,10 +89,10 @@ class MediaControlsTest : public WorkdirTest {
                     "org.freedesktop.DBus.Properties.Set", "string:" + kPlayer, "string:" + name,
                     typed_value});
     }
-    // A property of the player as gdbus prints it.
-    QString property(const QString& name) {
+    // A property of the player (or of another interface) as gdbus prints it.
+    QString property(const QString& name, const QString& interface = kPlayer) {
         return run("gdbus", {"call", "--session", "-d", kName, "-o", kPath, "-m",
-                             "org.freedesktop.DBus.Properties.Get", kPlayer, name})
+                             "org.freedesktop.DBus.Properties.Get", interface, name})
             .out;
     }
     QString names() {
@@ -119,6 +119,8 @@ class MediaControlsTest : public WorkdirTest {
 
 TEST_F(MediaControlsTest, StatusAndMetadataBeforeAndWhilePlaying) {
     start_program(program);
+    EXPECT_EQ(property("SupportedMimeTypes", "org.mpris.MediaPlayer2"),
+              "(<['audio/mpeg', 'audio/flac', 'audio/x-flac', 'audio/wav', 'audio/x-wav']>,)");
     EXPECT_EQ(playerctl({"status"}), "Stopped");
     EXPECT_EQ(property("Metadata"),
               "(<{'mpris:trackid': <objectpath '/org/mpris/MediaPlayer2/TrackList/NoTrack'>}>,)");

@@ -1,275 +1,159 @@
 #include <gtest/gtest.h>
 
-#include <QFrame>
-#include <QLabel>
-#include <QListView>
-#include <QPushButton>
-#include <QSlider>
+#include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
-#include <filesystem>
+#include <optional>
 
-#include "library/title_list_model.h"
-#include "playback/format_time.h"
-#include "support/app_fixture.h"
+#include "playback/audio_output.h"
+#include "playback/duration_probe.h"
+#include "playback/player.h"
+#include "support/workdir.h"
 
 namespace tonnelix {
 namespace {
 
-using test_support::AppTest;
-using test_support::ShownMessage;
+using test_support::WorkdirTest;
+using Status = Player::Status;
 
-struct TimeCase {
-    const char* name;
-    double seconds;
-    const char* text;
-};
-
-// CTest lists the case by what it checks.
-void PrintTo(const TimeCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class FormatTimeTest : public ::testing::TestWithParam<TimeCase> {};
-
-TEST_P(FormatTimeTest, GivesMinutesAndSecondsOfTheWholeSeconds) {
-    EXPECT_EQ(format_time(GetParam().seconds), GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FormatTimeTest,
-    ::testing::Values(TimeCase{"Zero", 0, "00:00"}, TimeCase{"FractionTruncated", 59.9, "00:59"},
-                      TimeCase{"OverAMinute", 61, "01:01"}, TimeCase{"Minutes", 754, "12:34"},
-                      TimeCase{"ThreeDigitMinutes", 100 * 60 + 5, "100:05"},
-                      TimeCase{"TrackLength", 185.7, "03:05"},
-                      TimeCase{"UnderASecond", 0.999, "00:00"}, TimeCase{"Negative", -3, "00:00"},
-                      TimeCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), "00:00"},
-                      TimeCase{"Huge", 1e300, "16666666666666:40"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// Real playback on SDL's dummy driver, which consumes audio in real time.
-class PlayerTest : public AppTest {
+// The model on the real audio output (SDL's dummy driver plays in real time), with no widget.
+class PlayerTest : public WorkdirTest {
   protected:
-    // Adds a fixture to the library under `title`, as a copy in the working directory.
-    QString add(const QString& title, const std::string& fixture_name) {
-        std::string copy = path(title.toStdString() + "_" + fixture_name);
-        std::filesystem::copy_file(fixture(fixture_name), copy);
-        store->add_song(title.toStdString(), copy);
-        return QString::fromStdString(copy);
+    void SetUp() override {
+        WorkdirTest::SetUp();
+        audio.emplace();
+        player.emplace(
+            *audio, [](const QString& file) { return probe_audio_duration(file.toStdString()); });
     }
-
-    void double_click(const QString& title) {
-        for (int row = 0; row < app->library_model->rowCount(); ++row) {
-            if (app->library_model->title(row) != title) continue;
-            QRect rect = app->library_listbox->visualRect(app->library_model->index(row));
-            // As the window system delivers it: a click, then the second press as a double click.
-            QTest::mouseClick(app->library_listbox->viewport(), Qt::LeftButton, {}, rect.center());
-            QTest::mouseDClick(app->library_listbox->viewport(), Qt::LeftButton, {}, rect.center());
-            return;
-        }
-        FAIL() << "no row " << title.toStdString();
+    void TearDown() override {
+        player.reset();
+        audio.reset();
+        WorkdirTest::TearDown();
     }
+    static QString track(const char* name) { return QString::fromStdString(fixture(name)); }
 
-    // Waits until `done` holds, for at most `ms` milliseconds.
-    template <typename Done>
-    bool wait_for(Done done, int ms) {
-        return QTest::qWaitFor(done, ms);
-    }
-
-    long long position() const { return audio->position_ms(); }
+    std::optional<AudioOutput> audio;
+    std::optional<Player> player;
 };
 
-TEST_F(PlayerTest, ADoubleClickPlaysTheTitleOnThePlayerScreen) {
-    add("Deux secondes", "flac16.flac");
-    start();
-    root->show();
-    double_click("Deux secondes");
-    EXPECT_TRUE(app->player_frame->isVisible());
-    EXPECT_FALSE(app->main_frame->isVisible());
-    EXPECT_EQ(app->song_title->text(), "Deux secondes");
-    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:02");
-    EXPECT_EQ(app->progress_scale->maximum(), 2);
-    EXPECT_EQ(app->play_button->text(), "Pause");
-    EXPECT_TRUE(app->player->playing());
-    EXPECT_FALSE(app->player->paused());
-    EXPECT_TRUE(audio->is_active());
-}
-
-TEST_F(PlayerTest, PauseHoldsThePositionAndResumeGoesOn) {
-    add("Piste", "cbr.mp3");
-    start();
-    app->play_song_by_title("Piste");
-    QTest::qWait(400);
-    app->play_button->click();
-    EXPECT_EQ(app->play_button->text(), "Reprendre");
-    long long held = position();
-    EXPECT_GT(held, 200);
-    QTest::qWait(400);
-    EXPECT_NEAR(position(), held, 50);
-    app->play_button->click();
-    EXPECT_EQ(app->play_button->text(), "Pause");
+TEST_F(PlayerTest, EveryControlMovesTheStatusAsThePauseButtonWould) {
+    // Each step: what is done, then the status, whether the stream is live and whether the output
+    // rests (its mixing thread held still, since nothing plays) afterwards.
+    struct Step {
+        const char* what;
+        std::function<void(Player&)> act;
+        Status status;
+        bool active;
+        bool resting;
+    };
+    ASSERT_TRUE(audio->is_resting()) << "before any track";
+    const Step steps[] = {
+        {"play", [](Player& p) { p.play(track("flac16.flac"), "Piste"); }, Status::playing, true,
+         false},
+        {"pause", [](Player& p) { p.pause(); }, Status::paused, true, true},
+        {"pause again", [](Player& p) { p.pause(); }, Status::paused, true, true},
+        {"play resumes", [](Player& p) { p.play_or_resume(); }, Status::playing, true, false},
+        {"play again", [](Player& p) { p.play_or_resume(); }, Status::playing, true, false},
+        {"toggle", [](Player& p) { p.toggle(); }, Status::paused, true, true},
+        {"stop", [](Player& p) { p.stop(); }, Status::stopped, false, true},
+        {"stop again", [](Player& p) { p.stop(); }, Status::stopped, false, true},
+        {"pause while stopped", [](Player& p) { p.pause(); }, Status::stopped, false, true},
+        {"play starts it again", [](Player& p) { p.play_or_resume(); }, Status::playing, true,
+         false},
+        {"stop", [](Player& p) { p.stop(); }, Status::stopped, false, true},
+        {"toggle starts it again", [](Player& p) { p.toggle(); }, Status::playing, true, false},
+    };
+    for (const Step& step : steps) {
+        step.act(*player);
+        EXPECT_EQ(player->status(), step.status) << step.what;
+        EXPECT_EQ(audio->is_active(), step.active) << step.what;
+        EXPECT_EQ(audio->is_resting(), step.resting) << step.what;
+        EXPECT_TRUE(player->has_track()) << step.what;
+    }
+    // Woken, the output plays on: the position moves.
+    const double before = player->position();
     QTest::qWait(300);
-    EXPECT_GT(position(), held + 150);
+    EXPECT_GT(player->position(), before + 0.1);
+    EXPECT_LT(player->position(), 0.5);  // started again from its start
 }
 
-TEST_F(PlayerTest, TheSliderSeeksOnlyWhenTheUserMovesIt) {
-    add("Piste", "flac16.flac");
-    start();
-    app->play_song_by_title("Piste");
-    app->progress_scale->triggerAction(QAbstractSlider::SliderSingleStepAdd);  // a key press
-    EXPECT_GE(position(), 1000);
-    EXPECT_LT(position(), 1500);
-    app->progress_scale->setValue(0);  // as a tick does: no seek
-    EXPECT_GE(position(), 1000);
-    // The next tick shows the stream's own position, after the seek.
-    app->update_progress();
-    EXPECT_EQ(app->progress_label->text(), "00:01 / 00:02");
+TEST_F(PlayerTest, BeforeAnyTrackOnlyThePauseButtonDoesAnything) {
+    QSignalSpy status(&*player, &Player::statusChanged);
+    player->play_or_resume();
+    player->pause();
+    player->stop();
+    EXPECT_EQ(status.count(), 0);
+    EXPECT_FALSE(player->has_track());
+    player->toggle();  // a pause request with nothing loaded: the flag, not the status
+    EXPECT_TRUE(player->paused());
+    EXPECT_EQ(player->status(), Status::stopped);
+    EXPECT_EQ(status.count(), 1);
 }
 
-TEST_F(PlayerTest, ASecondTrackStopsTheFirst) {
-    add("Un", "cbr.mp3");
-    add("Deux", "vbr_xing.mp3");
-    start();
-    app->play_song_by_title("Un");
-    QTest::qWait(500);
-    app->play_song_by_title("Deux");
-    EXPECT_EQ(app->song_title->text(), "Deux");
-    EXPECT_LT(position(), 200);  // the new track, from its start
-    EXPECT_TRUE(app->player->loop_running());
-}
-
-TEST_F(PlayerTest, AShortTracksEndResetsThePlayerAndPlayStartsItAgain) {
-    add("Court", "tone_half_second.wav");
-    start();
-    app->play_song_by_title("Court");
-    ASSERT_TRUE(app->player->playing());
-    ASSERT_TRUE(wait_for([&] { return !app->player->playing(); }, 2500));
-    EXPECT_EQ(app->play_button->text(), "Play");
-    EXPECT_EQ(app->progress_scale->value(), 0);
-    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:00");
+TEST_F(PlayerTest, ATrackThatWillNotPlayLeavesNothingLoaded) {
+    ASSERT_TRUE(player->play(track("cbr.mp3"), "Bonne"));
+    QSignalSpy failed(&*player, &Player::failed);
+    QSignalSpy ended(&*player, &Player::ended);
+    EXPECT_FALSE(player->play(track("text.mp3"), "Texte"));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), track("text.mp3"));
+    EXPECT_FALSE(failed.at(0).at(1).toString().isEmpty()) << "the decoder's reason is carried";
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_EQ(player->status(), Status::stopped);
+    EXPECT_TRUE(audio->is_resting());  // nothing plays
+    EXPECT_FALSE(player->has_track());
+    EXPECT_EQ(player->length(), 0);
+    EXPECT_EQ(player->title(), "Texte");
     EXPECT_FALSE(audio->is_active());
-
-    app->play_button->click();
-    EXPECT_TRUE(app->player->playing());
-    EXPECT_EQ(app->play_button->text(), "Pause");
-    EXPECT_LT(position(), 200);
+    EXPECT_FALSE(player->loop_running());
 }
 
-TEST_F(PlayerTest, AStopLeavesTheScreenIdleAndPlayStartsTheTrackAgain) {
-    add("Piste", "flac16.flac");
-    start();
-    app->play_song_by_title("Piste");
-    QTest::qWait(300);
-    app->player->stop();  // as the desktop's media controls stop it
-    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:02");
-    EXPECT_EQ(app->progress_scale->value(), 0);
-    EXPECT_EQ(app->play_button->text(), "Play");
+TEST_F(PlayerTest, SeeksAreClampedAtTheStartAndEndTheTrackPastItsEnd) {
+    player->play(track("flac16.flac"), "Piste");
+    QSignalSpy seeked(&*player, &Player::seeked);
+    QSignalSpy ended(&*player, &Player::ended);
+    player->seek_to(1.5);
+    EXPECT_NEAR(player->position(), 1.5, 0.1);
+    player->seek_to(-40);
+    EXPECT_LT(player->position(), 0.1);
+    ASSERT_EQ(seeked.count(), 2);
+    EXPECT_EQ(seeked.at(0).at(0).toDouble(), 1.5);
+    EXPECT_EQ(seeked.at(1).at(0).toDouble(), 0.0);
+
+    player->seek_to(2.0);  // the whole length: the end
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(seeked.count(), 2);
+    EXPECT_EQ(player->status(), Status::stopped);
     EXPECT_FALSE(audio->is_active());
-    EXPECT_FALSE(app->player->loop_running());
-    app->play_button->click();
-    EXPECT_EQ(app->play_button->text(), "Pause");
-    EXPECT_TRUE(audio->is_active());
-    EXPECT_LT(position(), 200);
+    EXPECT_THROW(player->seek_to(1), std::runtime_error);  // nothing loaded in the stream now
 }
 
-TEST_F(PlayerTest, AResumeAfterTheLoopEndedStillNoticesTheEnd) {
-    add("Piste", "tone_one_and_half.WAV");
-    start();
-    app->play_song_by_title("Piste");
-    app->play_button->click();  // pause
-    QTest::qWait(1200);         // a tick finds it paused and the loop ends
-    EXPECT_FALSE(app->player->loop_running());
-    app->play_button->click();  // resume
-    EXPECT_TRUE(app->player->loop_running());
-    EXPECT_TRUE(wait_for([&] { return app->play_button->text() == "Play"; }, 3500));
+TEST_F(PlayerTest, TheEndIsNoticedByATickAndSaidOnce) {
+    player->play(track("tone_half_second.wav"), "Court");
+    QSignalSpy ended(&*player, &Player::ended);
+    QSignalSpy status(&*player, &Player::statusChanged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() > 0; }, 2500));
+    QTest::qWait(1100);  // no tick comes after the end
+    EXPECT_EQ(ended.count(), 1);
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_EQ(status.at(0).at(0).value<Status>(), Status::stopped);
+    EXPECT_FALSE(player->loop_running());
+    EXPECT_TRUE(audio->is_resting());
 }
 
-TEST_F(PlayerTest, SwitchingScreensLeavesPlaybackAlone) {
-    add("Piste", "cbr.mp3");
-    start();
-    root->show();
-    app->play_song_by_title("Piste");
-    app->back_button->click();
-    EXPECT_TRUE(app->main_frame->isVisible());
-    EXPECT_FALSE(app->player_frame->isVisible());
-    QTest::qWait(300);
-    EXPECT_TRUE(audio->is_active());
-    EXPECT_GT(position(), 200);
-    app->go_to_player_button->click();
-    EXPECT_TRUE(app->player_frame->isVisible());
-    EXPECT_TRUE(app->player->playing());
-}
-
-TEST_F(PlayerTest, TheScreenCanBeShownBeforeAnythingPlayed) {
-    start();
-    root->show();
-    app->go_to_player_button->click();
-    EXPECT_TRUE(app->player_frame->isVisible());
-    EXPECT_EQ(app->song_title->text(), "");
-    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:00");
-    EXPECT_EQ(app->progress_scale->value(), 0);
-}
-
-TEST_F(PlayerTest, ALengthTheProbeCannotReadComesFromTheStream) {
-    std::filesystem::copy_file(fixture("cbr.mp3"), "song.mpga");
-    start();
-    ::testing::internal::CaptureStdout();
-    app->play_song(QString::fromStdString(path("song.mpga")), "Ogg");
-    std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Format de fichier non supporté"), std::string::npos);
-    EXPECT_TRUE(app->player->playing());  // not stopped at the first tick
-    EXPECT_EQ(app->progress_scale->maximum(), 2);
-}
-
-struct UnplayableCase {
-    const char* name;
-    const char* fixture;  // nullptr: a path to nothing
-};
-
-// CTest lists the case by what it checks.
-void PrintTo(const UnplayableCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class UnplayableTest : public PlayerTest, public ::testing::WithParamInterface<UnplayableCase> {};
-
-TEST_P(UnplayableTest, ShowsTheErrorAndLeavesThePlayerIdle) {
-    QString file = GetParam().fixture ? add("Piste", GetParam().fixture)
-                                      : QString::fromStdString(path("gone/Piste.mp3"));
-    if (!GetParam().fixture) store->add_song("Piste", file.toStdString());
-    add("Bonne", "cbr.mp3");
-    start();
-    app->play_song_by_title("Bonne");
-    QTest::qWait(200);
-    app->play_song_by_title("Piste");
-    EXPECT_EQ(dialogs.messages,
-              (std::vector<ShownMessage>{
-                  {MessageKind::error, "Erreur", "Impossible de lire le fichier : " + file}}));
-    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:00");
-    EXPECT_EQ(app->progress_scale->value(), 0);
-    EXPECT_EQ(app->play_button->text(), "Play");
-    EXPECT_FALSE(app->player->playing());
-    EXPECT_FALSE(audio->is_active());  // the earlier track is stopped too
-    EXPECT_FALSE(app->player->loop_running());
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, UnplayableTest,
-                         ::testing::Values(UnplayableCase{"text", "text.mp3"},
-                                           UnplayableCase{"missing", nullptr},
-                                           UnplayableCase{"truncated_wav", "truncated.wav"},
-                                           UnplayableCase{"flac32", "flac32.flac"}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(PlayerTest, ATitleThatLeftTheLibraryIsReportedOnDoubleClick) {
-    add("Partie", "cbr.mp3");
-    start();
-    store->remove_song("Partie");  // behind the list's back: the row is stale
-    ::testing::internal::CaptureStderr();
-    double_click("Partie");
-    std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("select_song"), std::string::npos) << err;
-    EXPECT_FALSE(app->player->playing());
-    EXPECT_TRUE(dialogs.messages.empty());
+TEST_F(PlayerTest, VolumeOutsideZeroToOneChangesNothing) {
+    QSignalSpy changed(&*player, &Player::volumeChanged);
+    ASSERT_TRUE(player->set_volume(0.5));
+    EXPECT_NEAR(player->volume(), 0.5, 0.01);
+    EXPECT_EQ(changed.count(), 1);
+    for (double bad : {-1.0, 7.0, 1.0001, std::numeric_limits<double>::quiet_NaN(),
+                       std::numeric_limits<double>::infinity()}) {
+        EXPECT_FALSE(player->set_volume(bad)) << bad;
+    }
+    EXPECT_NEAR(player->volume(), 0.5, 0.01);
+    EXPECT_EQ(changed.count(), 1);
+    player->play(track("cbr.mp3"), "Piste");  // kept for the next track
+    EXPECT_NEAR(player->volume(), 0.5, 0.01);
+    player->set_volume(1.0);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class PlaylistWindowTest : public AppTest {
     std::vector<QWidget*> windows() { return windows_titled(root, "Playlist"); }
     QStringList titles_in(RowId playlist) {
         QStringList out;
-        for (const TrackRow& t : store->playlist_tracks(playlist))
+        for (const SongRow& t : store->playlist_tracks(playlist))
             out << QString::fromStdString(t.title);
         return out;
     }

@@ -166,7 +166,7 @@ class RandomSessionTest : public AppTest {
     struct PlaylistWindow {
         QPointer<QWidget> window;
         RowId playlist;
-        std::vector<TrackRow> tracks;
+        std::vector<SongRow> tracks;
     };
 
     // Records the windows an action opened, with the snapshots they read (nothing changes
@@ -363,8 +363,8 @@ class RandomSessionTest : public AppTest {
         QListWidget* list = list_in(w.window);
         if (list->count() == 0) return;
         int row = pick(list->count());
-        const TrackRow* track = nullptr;
-        for (const TrackRow& t : w.tracks) {
+        const SongRow* track = nullptr;
+        for (const SongRow& t : w.tracks) {
             if (QString::fromStdString(t.title) == list->item(row)->text()) {
                 track = &t;
                 break;

@@ -81,7 +81,8 @@ std::vector<QString> expected_matches(LibraryStore& store, const QString& query)
         lowered.push_back(lower_case(titles.back()));
     }
     std::vector<QString> out;
-    for (int row : matching_rows(lowered, query)) out.push_back(titles[std::size_t(row)]);
+    for (int row : matching_rows(lowered, lower_case(query)))
+        out.push_back(titles[std::size_t(row)]);
     return out;
 }
 
@@ -92,7 +93,8 @@ TEST_P(SongLibraryTest, FiltersAndListsWhatTheFileHoldsWheneverTheSearchWasPrepa
     list.show_all(songs);  // the start: the titles are read, their lower-cased forms not made
     if (prepared_first) songs.prepare_search();
     change.make(songs);
-    for (const char* query : {"é", "t", "", "zz"}) {
+    // As the user types them: a capital finds what its small letter does.
+    for (const char* query : {"é", "É", "t", "T", "", "zz"}) {
         const QString q = QString::fromUtf8(query);
         EXPECT_EQ(songs.titles_matching(q), expected_matches(*store, q)) << "query " << query;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "library/audio_formats.h"
 #include "library/titles.h"
 
 namespace tonnelix {
@@ -46,6 +47,36 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"RelativePath", "relative.mp3", "relative"},
         TextCase{"OutsideTheBasicPlane", "/music/ÉCLAT 🎵.flac", "ÉCLAT 🎵"}),
     case_name);
+
+class AudioFormatTest : public ::testing::TestWithParam<TextCase> {};
+
+// The one table decides what the dialog, the drop, the bus and the probe take as audio.
+TEST_P(AudioFormatTest, NamesTheFormatByTheLastComponentsEndingInAnyCase) {
+    const AudioFormat* format = audio_format_of(GetParam().input);
+    EXPECT_EQ(format ? std::string(format->ending) : std::string(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AudioFormatTest,
+    ::testing::Values(TextCase{"Mp3", "/music/Intro.mp3", "mp3"},
+                      TextCase{"CapitalFlac", "/music/Intro.FLAC", "flac"},
+                      TextCase{"MixedCaseWav", "/music/Intro.WaV", "wav"},
+                      TextCase{"OnlyTheLastEndingCounts", "/music/archive.tar.wav", "wav"},
+                      TextCase{"ANameThatIsAnEnding", "/music/.mp3", "mp3"},
+                      TextCase{"AnotherFormat", "/music/Intro.ogg", ""},
+                      TextCase{"NoEnding", "/music/Intro", ""},
+                      TextCase{"TrailingDot", "/music/Intro.mp3.", ""},
+                      TextCase{"TrailingSpace", "/music/Intro.mp3 ", ""},
+                      TextCase{"AFoldersDot", "/music/album.mp3/Intro", ""},
+                      TextCase{"NonAsciiCapitalsAreNotFolded", "/music/Intro.MP\xC3\x8B", ""}),
+    case_name);
+
+TEST(AudioFormatListTest, TheDialogAndTheBusListEveryFormatInTheTablesOrder) {
+    EXPECT_EQ(open_dialog_filter(), "Audio Files (*.mp3 *.flac *.wav)");
+    EXPECT_EQ(audio_mime_types(), QStringList({"audio/mpeg", "audio/flac", "audio/x-flac",
+                                               "audio/wav", "audio/x-wav"}));
+    EXPECT_EQ(ascii_lower("MP3 É"), "mp3 É");
+}
 
 class LowerCaseTest : public ::testing::TestWithParam<TextCase> {};
 

@@ -7,7 +7,7 @@
 
 #include "app/tonnelix_app.h"
 #include "playback/audio_output.h"
-#include "playback/player_model.h"
+#include "playback/player.h"
 #include "store/library_store.h"
 #include "support/scripted_dialogs.h"
 

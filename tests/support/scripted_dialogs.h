@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace tonnelix::test_support {
 

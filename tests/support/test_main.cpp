@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/event_guard.h"
+#include "app/guarded_application.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -1,4 +1,4 @@
-#include "app/diagnostics.h"
+#include "ui/diagnostics.h"
 
 #include <cstdio>
 #include <string>

@@ -5,6 +5,7 @@
 
 class QAbstractItemView;
 class QMenu;
+class QWidget;
 
 namespace tonnelix {
 
@@ -29,14 +30,13 @@ RowMenuPlace place_at_current_row(const QAbstractItemView* list);
 void post_row_menu(const RowMenuPlace& place, const char* diagnostic, const char* empty_list,
                    const std::function<QMenu*(int row)>& build);
 
+// A new menu on `parent` for one posting, freed once it has closed.
+QMenu* new_row_menu(QWidget* parent);
+
 // Right presses on `list` call `show` with their place at the pointer, and the Menu key or
 // Shift+F10 with the place of the current row, through the handler guard as `name`. Those
 // events are consumed, so the view's selection and current row are left to `show`.
 void hook_row_menu(QAbstractItemView* list, const char* name,
                    std::function<void(const RowMenuPlace&)> show);
-
-// Return and Enter on `list` select its current row, as a click would, and run `action`; nothing
-// happens without a current row.
-void on_return(QAbstractItemView* list, const char* name, std::function<void()> action);
 
 }  // namespace tonnelix

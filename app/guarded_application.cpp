@@ -1,6 +1,6 @@
-#include "app/event_guard.h"
+#include "app/guarded_application.h"
 
-#include "app/guard.h"
+#include "ui/guard.h"
 
 namespace tonnelix {
 

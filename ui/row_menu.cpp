@@ -1,14 +1,13 @@
-#include "app/row_menu.h"
+#include "ui/row_menu.h"
 
 #include <QAbstractItemView>
-#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <stdexcept>
 
-#include "app/diagnostics.h"
-#include "app/event_hook.h"
-#include "app/nearest_row.h"
+#include "ui/diagnostics.h"
+#include "ui/event_hook.h"
+#include "ui/nearest_row.h"
 
 namespace tonnelix {
 
@@ -35,6 +34,13 @@ void post_row_menu(const RowMenuPlace& place, const char* diagnostic, const char
     }
 }
 
+QMenu* new_row_menu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setTearOffEnabled(false);
+    return menu;
+}
+
 void hook_row_menu(QAbstractItemView* list, const char* name,
                    std::function<void(const RowMenuPlace&)> show) {
     EventHook::on_mouse(
@@ -46,17 +52,6 @@ void hook_row_menu(QAbstractItemView* list, const char* name,
         /*consume=*/true);
     EventHook::on_keys(list, {QKeyCombination(Qt::Key_Menu), Qt::SHIFT | Qt::Key_F10}, name,
                        [list, show] { show(place_at_current_row(list)); });
-}
-
-void on_return(QAbstractItemView* list, const char* name, std::function<void()> action) {
-    EventHook::on_keys(list, {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Enter)},
-                       name, [list, action = std::move(action)] {
-                           const QModelIndex current = list->currentIndex();
-                           if (!current.isValid()) return;
-                           list->selectionModel()->select(current,
-                                                          QItemSelectionModel::ClearAndSelect);
-                           action();
-                       });
 }
 
 }  // namespace tonnelix

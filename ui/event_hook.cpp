@@ -1,9 +1,9 @@
-#include "app/event_hook.h"
+#include "ui/event_hook.h"
 
 #include <QKeyEvent>
 #include <algorithm>
 
-#include "app/guard.h"
+#include "ui/guard.h"
 
 namespace tonnelix {
 

@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/diagnostics.h"
 #include "store/errors.h"
+#include "ui/diagnostics.h"
 
 namespace tonnelix {
 

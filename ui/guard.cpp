@@ -1,4 +1,4 @@
-#include "app/guard.h"
+#include "ui/guard.h"
 
 namespace tonnelix {
 

@@ -73,8 +73,8 @@ class Player final : public QObject {
     void seeked(double seconds);
     // The track ended, by itself or by a stop: the player waits at its start.
     void ended();
-    // The file could not be played.
-    void failed(const QString& file_path);
+    // The file could not be played, for the decoder's `reason`.
+    void failed(const QString& file_path, const QString& reason);
     void volumeChanged(double volume);
 
   private:

@@ -1,4 +1,4 @@
-#include "app/nearest_row.h"
+#include "ui/nearest_row.h"
 
 #include <QAbstractItemView>
 

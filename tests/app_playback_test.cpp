@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <QFrame>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "library/title_list_model.h"
+#include "playback/format_time.h"
+#include "support/app_fixture.h"
+
+namespace tonnelix {
+namespace {
+
+using test_support::AppTest;
+using test_support::ShownMessage;
+
+struct TimeCase {
+    const char* name;
+    double seconds;
+    const char* text;
+};
+
+// CTest lists the case by what it checks.
+void PrintTo(const TimeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FormatTimeTest : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(FormatTimeTest, GivesMinutesAndSecondsOfTheWholeSeconds) {
+    EXPECT_EQ(format_time(GetParam().seconds), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatTimeTest,
+    ::testing::Values(TimeCase{"Zero", 0, "00:00"}, TimeCase{"FractionTruncated", 59.9, "00:59"},
+                      TimeCase{"OverAMinute", 61, "01:01"}, TimeCase{"Minutes", 754, "12:34"},
+                      TimeCase{"ThreeDigitMinutes", 100 * 60 + 5, "100:05"},
+                      TimeCase{"TrackLength", 185.7, "03:05"},
+                      TimeCase{"UnderASecond", 0.999, "00:00"}, TimeCase{"Negative", -3, "00:00"},
+                      TimeCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), "00:00"},
+                      TimeCase{"Huge", 1e300, "16666666666666:40"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Real playback on SDL's dummy driver, which consumes audio in real time.
+class AppPlaybackTest : public AppTest {
+  protected:
+    // Adds a fixture to the library under `title`, as a copy in the working directory.
+    QString add(const QString& title, const std::string& fixture_name) {
+        std::string copy = path(title.toStdString() + "_" + fixture_name);
+        std::filesystem::copy_file(fixture(fixture_name), copy);
+        store->add_song(title.toStdString(), copy);
+        return QString::fromStdString(copy);
+    }
+
+    void double_click(const QString& title) {
+        for (int row = 0; row < app->library_model->rowCount(); ++row) {
+            if (app->library_model->title(row) != title) continue;
+            QRect rect = app->library_listbox->visualRect(app->library_model->index(row));
+            // As the window system delivers it: a click, then the second press as a double click.
+            QTest::mouseClick(app->library_listbox->viewport(), Qt::LeftButton, {}, rect.center());
+            QTest::mouseDClick(app->library_listbox->viewport(), Qt::LeftButton, {}, rect.center());
+            return;
+        }
+        FAIL() << "no row " << title.toStdString();
+    }
+
+    // Waits until `done` holds, for at most `ms` milliseconds.
+    template <typename Done>
+    bool wait_for(Done done, int ms) {
+        return QTest::qWaitFor(done, ms);
+    }
+
+    long long position() const { return audio->position_ms(); }
+};
+
+TEST_F(AppPlaybackTest, ADoubleClickPlaysTheTitleOnThePlayerScreen) {
+    add("Deux secondes", "flac16.flac");
+    start();
+    root->show();
+    double_click("Deux secondes");
+    EXPECT_TRUE(app->player_frame->isVisible());
+    EXPECT_FALSE(app->main_frame->isVisible());
+    EXPECT_EQ(app->song_title->text(), "Deux secondes");
+    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:02");
+    EXPECT_EQ(app->progress_scale->maximum(), 2);
+    EXPECT_EQ(app->play_button->text(), "Pause");
+    EXPECT_TRUE(app->player->playing());
+    EXPECT_FALSE(app->player->paused());
+    EXPECT_TRUE(audio->is_active());
+}
+
+TEST_F(AppPlaybackTest, PauseHoldsThePositionAndResumeGoesOn) {
+    add("Piste", "cbr.mp3");
+    start();
+    app->play_song_by_title("Piste");
+    QTest::qWait(400);
+    app->play_button->click();
+    EXPECT_EQ(app->play_button->text(), "Reprendre");
+    long long held = position();
+    EXPECT_GT(held, 200);
+    QTest::qWait(400);
+    EXPECT_NEAR(position(), held, 50);
+    app->play_button->click();
+    EXPECT_EQ(app->play_button->text(), "Pause");
+    QTest::qWait(300);
+    EXPECT_GT(position(), held + 150);
+}
+
+TEST_F(AppPlaybackTest, TheSliderSeeksOnlyWhenTheUserMovesIt) {
+    add("Piste", "flac16.flac");
+    start();
+    app->play_song_by_title("Piste");
+    app->progress_scale->triggerAction(QAbstractSlider::SliderSingleStepAdd);  // a key press
+    EXPECT_GE(position(), 1000);
+    EXPECT_LT(position(), 1500);
+    app->progress_scale->setValue(0);  // as a tick does: no seek
+    EXPECT_GE(position(), 1000);
+    // The next tick shows the stream's own position, after the seek.
+    app->update_progress();
+    EXPECT_EQ(app->progress_label->text(), "00:01 / 00:02");
+}
+
+TEST_F(AppPlaybackTest, ASecondTrackStopsTheFirst) {
+    add("Un", "cbr.mp3");
+    add("Deux", "vbr_xing.mp3");
+    start();
+    app->play_song_by_title("Un");
+    QTest::qWait(500);
+    app->play_song_by_title("Deux");
+    EXPECT_EQ(app->song_title->text(), "Deux");
+    EXPECT_LT(position(), 200);  // the new track, from its start
+    EXPECT_TRUE(app->player->loop_running());
+}
+
+TEST_F(AppPlaybackTest, AShortTracksEndResetsThePlayerAndPlayStartsItAgain) {
+    add("Court", "tone_half_second.wav");
+    start();
+    app->play_song_by_title("Court");
+    ASSERT_TRUE(app->player->playing());
+    ASSERT_TRUE(wait_for([&] { return !app->player->playing(); }, 2500));
+    EXPECT_EQ(app->play_button->text(), "Play");
+    EXPECT_EQ(app->progress_scale->value(), 0);
+    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:00");
+    EXPECT_FALSE(audio->is_active());
+
+    app->play_button->click();
+    EXPECT_TRUE(app->player->playing());
+    EXPECT_EQ(app->play_button->text(), "Pause");
+    EXPECT_LT(position(), 200);
+}
+
+TEST_F(AppPlaybackTest, AStopLeavesTheScreenIdleAndPlayStartsTheTrackAgain) {
+    add("Piste", "flac16.flac");
+    start();
+    app->play_song_by_title("Piste");
+    QTest::qWait(300);
+    app->player->stop();  // as the desktop's media controls stop it
+    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:02");
+    EXPECT_EQ(app->progress_scale->value(), 0);
+    EXPECT_EQ(app->play_button->text(), "Play");
+    EXPECT_FALSE(audio->is_active());
+    EXPECT_FALSE(app->player->loop_running());
+    app->play_button->click();
+    EXPECT_EQ(app->play_button->text(), "Pause");
+    EXPECT_TRUE(audio->is_active());
+    EXPECT_LT(position(), 200);
+}
+
+TEST_F(AppPlaybackTest, AResumeAfterTheLoopEndedStillNoticesTheEnd) {
+    add("Piste", "tone_one_and_half.WAV");
+    start();
+    app->play_song_by_title("Piste");
+    app->play_button->click();  // pause
+    QTest::qWait(1200);         // a tick finds it paused and the loop ends
+    EXPECT_FALSE(app->player->loop_running());
+    app->play_button->click();  // resume
+    EXPECT_TRUE(app->player->loop_running());
+    EXPECT_TRUE(wait_for([&] { return app->play_button->text() == "Play"; }, 3500));
+}
+
+TEST_F(AppPlaybackTest, SwitchingScreensLeavesPlaybackAlone) {
+    add("Piste", "cbr.mp3");
+    start();
+    root->show();
+    app->play_song_by_title("Piste");
+    app->back_button->click();
+    EXPECT_TRUE(app->main_frame->isVisible());
+    EXPECT_FALSE(app->player_frame->isVisible());
+    QTest::qWait(300);
+    EXPECT_TRUE(audio->is_active());
+    EXPECT_GT(position(), 200);
+    app->go_to_player_button->click();
+    EXPECT_TRUE(app->player_frame->isVisible());
+    EXPECT_TRUE(app->player->playing());
+}
+
+TEST_F(AppPlaybackTest, TheScreenCanBeShownBeforeAnythingPlayed) {
+    start();
+    root->show();
+    app->go_to_player_button->click();
+    EXPECT_TRUE(app->player_frame->isVisible());
+    EXPECT_EQ(app->song_title->text(), "");
+    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:00");
+    EXPECT_EQ(app->progress_scale->value(), 0);
+}
+
+TEST_F(AppPlaybackTest, ALengthTheProbeCannotReadComesFromTheStream) {
+    std::filesystem::copy_file(fixture("cbr.mp3"), "song.mpga");
+    start();
+    ::testing::internal::CaptureStdout();
+    app->play_song(QString::fromStdString(path("song.mpga")), "Ogg");
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Format de fichier non supporté"), std::string::npos);
+    EXPECT_TRUE(app->player->playing());  // not stopped at the first tick
+    EXPECT_EQ(app->progress_scale->maximum(), 2);
+}
+
+struct UnplayableCase {
+    const char* name;
+    const char* fixture;  // nullptr: a path to nothing
+};
+
+// CTest lists the case by what it checks.
+void PrintTo(const UnplayableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UnplayableTest : public AppPlaybackTest,
+                       public ::testing::WithParamInterface<UnplayableCase> {};
+
+TEST_P(UnplayableTest, ShowsTheErrorAndLeavesThePlayerIdle) {
+    QString file = GetParam().fixture ? add("Piste", GetParam().fixture)
+                                      : QString::fromStdString(path("gone/Piste.mp3"));
+    if (!GetParam().fixture) store->add_song("Piste", file.toStdString());
+    add("Bonne", "cbr.mp3");
+    start();
+    app->play_song_by_title("Bonne");
+    QTest::qWait(200);
+    ::testing::internal::CaptureStdout();
+    app->play_song_by_title("Piste");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    // The terminal says why: the decoder's own reason follows the file's name.
+    const std::string line = "Impossible de lire le fichier : " + file.toStdString() + " : ";
+    EXPECT_EQ(out.rfind(line, 0), 0u) << out;
+    EXPECT_GT(out.size(), line.size() + 1) << "no reason after the file's name: " << out;
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<ShownMessage>{
+                  {MessageKind::error, "Erreur", "Impossible de lire le fichier : " + file}}));
+    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:00");
+    EXPECT_EQ(app->progress_scale->value(), 0);
+    EXPECT_EQ(app->play_button->text(), "Play");
+    EXPECT_FALSE(app->player->playing());
+    EXPECT_FALSE(audio->is_active());  // the earlier track is stopped too
+    EXPECT_FALSE(app->player->loop_running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnplayableTest,
+                         ::testing::Values(UnplayableCase{"text", "text.mp3"},
+                                           UnplayableCase{"missing", nullptr},
+                                           UnplayableCase{"truncated_wav", "truncated.wav"},
+                                           UnplayableCase{"flac32", "flac32.flac"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppPlaybackTest, ATitleThatLeftTheLibraryIsReportedOnDoubleClick) {
+    add("Partie", "cbr.mp3");
+    start();
+    store->remove_song("Partie");  // behind the list's back: the row is stale
+    ::testing::internal::CaptureStderr();
+    double_click("Partie");
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("select_song"), std::string::npos) << err;
+    EXPECT_FALSE(app->player->playing());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+}  // namespace
+}  // namespace tonnelix
