@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Holds every include of the program's own code against its floors, top to bottom:
+#   app/                            start-up and TonnelixApp: may include every floor below
+#   library/ playback/ playlists/   the features: each other, ui/ and store/
+#   ui/                             the helpers every feature shares: store/
+#   store/                          nothing of ours above it
+# One exception: a file that defines TonnelixApp's members in a feature folder may include
+# app/tonnelix_app.h. Only store/ may include <sqlite3.h>: nothing else can name the engine.
+# Prints every include that breaks a rule and exits 1 when there is one. Usage: check_floors.sh [ROOT]
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+
+floor_of() {
+    case $1 in
+        app) echo 3 ;;
+        library | playback | playlists) echo 2 ;;
+        ui) echo 1 ;;
+        store) echo 0 ;;
+        *) echo -1 ;;
+    esac
+}
+
+broken=0
+checked=0
+report() {
+    echo "$1: $2" >&2
+    broken=1
+}
+
+while IFS= read -r file; do
+    folder=${file%%/*}
+    checked=$((checked + 1))
+    own=$(floor_of "$folder")
+    while IFS=: read -r line text; do
+        if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<sqlite3\.h\> ]]; then
+            [ "$folder" = store ] || report "$file:$line" "includes <sqlite3.h>; only store/ names the engine"
+            continue
+        fi
+        [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]*)\" ]] || continue
+        target=${BASH_REMATCH[1]}
+        if [[ $target != */* ]]; then
+            report "$file:$line" "includes \"$target\" without its folder"
+            continue
+        fi
+        theirs=$(floor_of "${target%%/*}")
+        if [ "$theirs" -lt 0 ]; then
+            report "$file:$line" "includes $target, which is on no floor of the program"
+        elif [ "$theirs" -gt "$own" ]; then
+            if [ "$own" -eq 2 ] && [ "$target" = app/tonnelix_app.h ] && [[ $file == *.cpp ]] &&
+                grep -q 'TonnelixApp::' "$file"; then
+                continue  # a file of TonnelixApp's members
+            fi
+            report "$file:$line" "includes $target, a floor above $folder/"
+        fi
+    done < <(grep -n 'include' "$file" || true)
+done < <(find app library playback playlists ui store -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+
+[ "$broken" -eq 0 ] || exit 1
+echo "every include of $checked files holds to its floor"

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The floors check on a copy of the program's code: it passes on the code as it is, and each
+# include planted below either breaks a rule (the check must fail and name the file) or is allowed
+# (it must still pass).
+set -euo pipefail
+check=$1
+source_root=$2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+passed=0
+
+copy_tree() {
+    rm -rf "$work/tree"
+    mkdir "$work/tree"
+    (cd "$source_root" && cp -r app library playback playlists ui store "$work/tree/")
+}
+
+# expect OUTCOME FILE LINE: plants LINE at the end of FILE in a fresh copy and runs the check.
+expect() {
+    local outcome=$1 file=$2 line=$3 status=0
+    copy_tree
+    printf '%s\n' "$line" >>"$work/tree/$file"
+    "$check" "$work/tree" >"$work/out" 2>&1 || status=$?
+    if [ "$outcome" = refused ] && [ "$status" -ne 0 ] && grep -q "^$file:" "$work/out"; then
+        passed=$((passed + 1))
+    elif [ "$outcome" = allowed ] && [ "$status" -eq 0 ]; then
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $line in $file should be $outcome; the check said (status $status):" >&2
+        cat "$work/out" >&2
+        failed=$((failed + 1))
+    fi
+}
+
+# The code as it stands.
+copy_tree
+if "$check" "$work/tree" >"$work/out" 2>&1; then
+    passed=$((passed + 1))
+else
+    echo "FAIL: the code as it stands breaks its floors:" >&2
+    cat "$work/out" >&2
+    failed=$((failed + 1))
+fi
+
+#      outcome  file                          planted line
+expect refused  ui/look.cpp                   '#include "library/titles.h"'
+expect refused  ui/guard.h                    '#include "app/tonnelix_app.h"'
+expect refused  store/errors.h                '#include "ui/diagnostics.h"'
+expect refused  playback/player.cpp           '#include "app/tonnelix_app.h"'
+expect refused  library/title_list_model.h    '#include "app/tonnelix_app.h"'
+expect refused  playback/app_playback.cpp     '#include "app/logo.h"'
+expect refused  library/titles.cpp            '#include <sqlite3.h>'
+expect refused  app/tonnelix_app.h            '#include <sqlite3.h>'
+expect refused  playback/format_time.cpp      '#include "support/workdir.h"'
+expect refused  ui/look.cpp                   '#include "look.h"'
+expect allowed  library/titles.cpp            '#include "playback/format_time.h"'
+expect allowed  playlists/playlist_window.cpp '#include "app/tonnelix_app.h"'
+expect allowed  app/startup.cpp               '#include "store/catalogue.h"'
+expect allowed  store/sqlite_owner.cpp        '#include <sqlite3.h>'
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
