@@ -5,7 +5,8 @@
 #   ui/                             the helpers every feature shares: store/
 #   store/                          nothing of ours above it
 # One exception: a file that defines TonnelixApp's members in a feature folder may include
-# app/tonnelix_app.h. Only store/ may include <sqlite3.h>: nothing else can name the engine.
+# app/tonnelix_app.h. Only store/ may include <sqlite3.h> and the engine's own headers (its RAII
+# owners and the statement catalogue): above it, LibraryStore is all there is.
 # Prints every include that breaks a rule and exits 1 when there is one. Usage: check_floors.sh [ROOT]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -43,6 +44,12 @@ while IFS= read -r file; do
             report "$file:$line" "includes \"$target\" without its folder"
             continue
         fi
+        case $target in
+            store/sqlite_owner.h | store/catalogue.h)
+                [ "$folder" = store ] || report "$file:$line" "includes $target; only store/ names the engine"
+                continue
+                ;;
+        esac
         theirs=$(floor_of "${target%%/*}")
         if [ "$theirs" -lt 0 ]; then
             report "$file:$line" "includes $target, which is on no floor of the program"

@@ -57,7 +57,9 @@ expect refused  playback/format_time.cpp      '#include "support/workdir.h"'
 expect refused  ui/look.cpp                   '#include "look.h"'
 expect allowed  library/titles.cpp            '#include "playback/format_time.h"'
 expect allowed  playlists/playlist_window.cpp '#include "app/tonnelix_app.h"'
-expect allowed  app/startup.cpp               '#include "store/catalogue.h"'
+expect refused  app/startup.cpp               '#include "store/catalogue.h"'
+expect refused  library/song_library.h        '#include "store/sqlite_owner.h"'
+expect allowed  library/titles.cpp            '#include "store/library_store.h"'
 expect allowed  store/sqlite_owner.cpp        '#include <sqlite3.h>'
 
 echo "$passed passed, $failed failed"
