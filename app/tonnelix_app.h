@@ -201,6 +201,7 @@ class TonnelixApp {
     void seek_from_keys(std::optional<int> step);
 
     std::optional<RowId> active_playlist_id_;
+    QPointer<QWidget> library_focus_;  // the library screen's control that had the focus last
     QString menu_title_;  // the title the library menu was posted for
 
     std::mt19937 colour_rng_;

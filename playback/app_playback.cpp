@@ -18,16 +18,31 @@ double TonnelixApp::get_audio_duration(const QString& file_path) {
 }
 
 void TonnelixApp::show_player() {
-    main_frame->hide();
+    // The window's own focus control: it is kept while another window is active, too.
+    QWidget* focus = root->focusWidget();
+    if (main_frame->isVisibleTo(root) && focus && main_frame->isAncestorOf(focus)) {
+        library_focus_ = focus;
+    }
+    // Shown before the other is hidden, so the focus always has a visible control to move to.
     player_frame->show();
+    main_frame->hide();
     root->adjustSize();  // the window takes the size of the screen it shows
     play_button->setFocus(Qt::OtherFocusReason);  // so Space pauses at once
 }
 
 void TonnelixApp::show_library() {
-    player_frame->hide();
+    const bool from_player = player_frame->isVisibleTo(root);
     main_frame->show();
+    player_frame->hide();
     root->adjustSize();
+    QWidget* focus = root->focusWidget();
+    if (from_player || !focus || !main_frame->isAncestorOf(focus)) {
+        // Back where the user left the library screen (hiding the player screen moved the focus
+        // to whatever control came next); the list, its current row kept, if that one is gone.
+        QWidget* back = library_focus_ && library_focus_->isVisibleTo(root) ? library_focus_.data()
+                                                                            : library_listbox;
+        back->setFocus(Qt::OtherFocusReason);
+    }
     wake_title();
 }
 

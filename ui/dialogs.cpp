@@ -5,14 +5,18 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 
+#include "ui/focus_return.h"
+
 namespace tonnelix {
 
 QStringList QtDialogs::open_files(QWidget* parent, const QString& title, const QString& filter) {
+    const FocusKept focus;
     return QFileDialog::getOpenFileNames(parent, title, QString(), filter);
 }
 
 std::optional<QString> QtDialogs::ask_text(QWidget* parent, const QString& title,
                                            const QString& prompt) {
+    const FocusKept focus;
     bool ok = false;
     QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, QString(), &ok);
     if (!ok) return std::nullopt;
@@ -49,6 +53,7 @@ std::unique_ptr<Progress> QtDialogs::start_progress(QWidget* parent, const QStri
 
 void QtDialogs::message(QWidget* parent, MessageKind kind, const QString& title,
                         const QString& text) {
+    const FocusKept focus;
     if (kind == MessageKind::error) {
         QMessageBox::critical(parent, title, text);
     } else {

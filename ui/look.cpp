@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "ui/focus_return.h"
+
 namespace tonnelix::look {
 
 QFont arial(int points, bool bold) {
@@ -93,6 +95,7 @@ QWidget* new_window(QWidget* root, const QString& title) {
     auto* window = new QWidget(root, Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(title);
+    return_focus_when_closed(window);
     return window;
 }
 

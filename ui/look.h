@@ -56,7 +56,8 @@ void style_dark_menu(QWidget* menu);
 // of its own (paddings come from place()).
 QBoxLayout* stacked_layout(QWidget* widget);
 
-// A new top-level window, child of `root` (so it closes with it), freed once closed.
+// A new top-level window, child of `root` (so it closes with it), freed once closed; the keyboard
+// focus then goes back to the control that had it when the window was made.
 QWidget* new_window(QWidget* root, const QString& title);
 
 // Adds `widget` to a vertical layout with `pad` pixels above and below, centred unless `stretch`.
