@@ -28,9 +28,9 @@ void TonnelixApp::animate_title_multicolor() {
     QPalette palette = title_label->palette();
     palette.setColor(QPalette::WindowText, QColor(random_title_colour(colour_rng_)));
     title_label->setPalette(palette);
-    if (!main_frame->isVisibleTo(root)) {
+    if (!title_in_sight()) {
         // A timer that wakes the process for a title no one sees costs battery all day;
-        // show_library starts the chain again.
+        // show_library, or the window coming back into sight, starts the chain again.
         title_resting_ = true;
         return;
     }
@@ -39,8 +39,12 @@ void TonnelixApp::animate_title_multicolor() {
                        handler("animate_title_multicolor", [this] { animate_title_multicolor(); }));
 }
 
+bool TonnelixApp::title_in_sight() const {
+    return main_frame->isVisibleTo(root) && !root->out_of_sight();
+}
+
 void TonnelixApp::wake_title() {
-    if (!title_resting_) return;
+    if (!title_resting_ || !title_in_sight()) return;
     title_resting_ = false;
     animate_title_multicolor();  // at once, then every 150 ms again
 }

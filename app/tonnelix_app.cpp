@@ -77,6 +77,8 @@ void TonnelixApp::build_library_screen() {
     look::paint_dark_background(title_label);
     look::place(layout, title_label, 10);
     animate_title_multicolor();
+    QObject::connect(root, &MainWindow::sight_changed, title_label,
+                     handler("animate_title_multicolor", [this] { wake_title(); }));
 
     load_logo_label(layout);
 

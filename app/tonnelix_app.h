@@ -177,8 +177,10 @@ class TonnelixApp {
     void build_library_screen();
     void load_logo_label(QBoxLayout* layout);
     // app/title_colour.cpp
-    // Starts the title's chain again if it rested while the library screen was hidden.
+    // Starts the title's chain again if it rested while no one could see it and now can be.
     void wake_title();
+    // True while the library screen is shown in a window that is in sight.
+    bool title_in_sight() const;
     // library/context_menu.cpp
     void build_right_click_menu();
     // library/library_keys.cpp
@@ -202,7 +204,7 @@ class TonnelixApp {
 
     std::optional<RowId> active_playlist_id_;
     QPointer<QWidget> library_focus_;  // the library screen's control that had the focus last
-    QString menu_title_;  // the title the library menu was posted for
+    QString menu_title_;               // the title the library menu was posted for
 
     std::mt19937 colour_rng_;
     bool title_resting_ = false;  // the library screen was hidden: the title's chain waits

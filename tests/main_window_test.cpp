@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <set>
 
 #include "app/logo.h"
@@ -233,6 +234,44 @@ TEST_F(MainWindowTest, TheTitleRestsWhileThePlayerScreenIsShownAndGoesOnWhenTheL
     }
     EXPECT_LE(recolourings_over(*app, 1000), 8);
 }
+
+// How the window goes out of a person's sight, and comes back. An unmapped window (exposure
+// alone) cannot be made here: the real program under X is unmapped in the keyboard walk.
+struct SightCase {
+    const char* name;
+    std::function<void(QWidget* root)> hide;
+    std::function<void(QWidget* root)> bring_back;
+};
+
+// CTest lists the case by what it checks.
+void PrintTo(const SightCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const SightCase kSights[] = {
+    {"Minimised", [](QWidget* root) { root->showMinimized(); },
+     [](QWidget* root) { root->showNormal(); }},
+    {"Hidden", [](QWidget* root) { root->hide(); }, [](QWidget* root) { root->show(); }},
+};
+
+class TitleSightTest : public MainWindowTest, public ::testing::WithParamInterface<SightCase> {};
+
+TEST_P(TitleSightTest, TheTitleRestsOutOfSightAndGoesOnWhenSeenAgain) {
+    start();
+    root->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root));
+    EXPECT_GE(recolourings_over(*app, 600), 2) << "in sight, it changes";
+    GetParam().hide(root);
+    QTest::qWait(200);  // the tick already scheduled may still run once
+    EXPECT_EQ(recolourings_over(*app, 600), 0) << "no one sees the title";
+    GetParam().bring_back(root);
+    const int changes = recolourings_over(*app, 1000);
+    EXPECT_GE(changes, 4);  // one chain again, at its pace
+    EXPECT_LE(changes, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TitleSightTest, ::testing::ValuesIn(kSights),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TitleColourTest, IsLowerCaseHexRedFirst) {
     EXPECT_EQ(colour_text(128, 200, 255), "#80c8ff");
