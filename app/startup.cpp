@@ -5,21 +5,48 @@
 #include <optional>
 
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QTimer>
 
+#include "app/command_line.h"
 #include "app/guarded_application.h"
 #include "app/logo.h"
 #include "app/tonnelix_app.h"
 #include "library/titles.h"
 #include "playback/audio_output.h"
 #include "playback/media_controls.h"
+#include "playback/open_argument.h"
 #include "store/library_store.h"
 #include "ui/diagnostics.h"
 #include "ui/dialogs.h"
+#include "ui/guard.h"
 
 namespace tonnelix {
 
 namespace {
+
+// Plays the file that an argument of the command line names, as the media controls' OpenUri
+// does: on the player screen, not added to the library; anything else gets the error box.
+void open_argument(TonnelixApp& app, const QString& argument) {
+    const std::optional<QString> file = audio_file_named(argument, /*paths_too=*/true);
+    if (!file) {
+        app.dialogs.error(app.root,
+                          QStringLiteral("Impossible de lire ce fichier : %1").arg(argument));
+        return;
+    }
+    app.play_song(*file, title_from_path(*file));
+}
+
+// What the program does with its files once its window is up: the first is played, the others
+// are ignored with one diagnostic line.
+void open_files(TonnelixApp& app, const QStringList& files) {
+    if (files.isEmpty()) return;
+    if (files.size() > 1) {
+        write_diagnostic("Fichiers ignorés, seul le premier est lu : ",
+                         files.mid(1).join(QStringLiteral(" ")).toStdString());
+    }
+    open_argument(app, files.first());
+}
 
 // The desktop's media controls for the running program; without a session bus, one diagnostic
 // line and none.
@@ -33,6 +60,7 @@ std::unique_ptr<MediaControls> start_media_controls(TonnelixApp& app) {
             app.root->activateWindow();
         },
         [&app](const QString& file_path) { app.play_song(file_path, title_from_path(file_path)); },
+        [&app](const QString& argument) { open_argument(app, argument); },
     };
     auto media = std::make_unique<MediaControls>(*app.player, std::move(commands));
     try {
@@ -52,6 +80,36 @@ int fail_start(const char* step, const std::exception& e) {
 }  // namespace
 
 int run_tonnelix(int argc, char** argv) {
+    const CommandLine line = read_command_line(argc, argv);
+    switch (line.request) {
+        case CommandLine::Request::help:
+            std::printf("%s\n", usage_text().toLocal8Bit().constData());
+            return 0;
+        case CommandLine::Request::version:
+            std::printf("tonnelix %s\n", TONNELIX_VERSION);
+            return 0;
+        case CommandLine::Request::unknown_option:
+            std::fprintf(stderr, "tonnelix : option inconnue : %s\n%s\n",
+                         line.unknown.toLocal8Bit().constData(),
+                         usage_text().toLocal8Bit().constData());
+            return 2;
+        case CommandLine::Request::run:
+            break;
+    }
+
+    GuardedApplication qt(argc, argv);
+    if (!line.files.isEmpty()) {
+        // A Tonnelix already running plays it: this one opens no window and leaves the library
+        // alone. It runs elsewhere, so a path is made absolute here.
+        const QString& first = line.files.first();
+        const QString handed = looks_like_uri(first) ? first : QFileInfo(first).absoluteFilePath();
+        if (hand_to_running_tonnelix(handed)) return 0;
+    }
+    // The logo decodes on a worker while the library opens and the widgets before it are built.
+    // Not before the application exists: Qt's image plugins must not be looked up while it is
+    // being made.
+    prefetch_logo(QString::fromLatin1(kLogoPath));
+
     std::optional<LibraryStore> store;
     try {
         store.emplace("tonnelix.db");
@@ -65,10 +123,6 @@ int run_tonnelix(int argc, char** argv) {
         return fail_start("impossible d'ouvrir la sortie audio", e);
     }
 
-    GuardedApplication qt(argc, argv);
-    // The logo decodes on a worker while the widgets before it are built. Not before the
-    // application exists: Qt's image plugins must not be looked up while it is being made.
-    prefetch_logo(QString::fromLatin1(kLogoPath));
     // The window's class matches the installed launcher, so the desktop groups them.
     QGuiApplication::setDesktopFileName(QStringLiteral("tonnelix"));
     QtDialogs dialogs;
@@ -83,7 +137,10 @@ int run_tonnelix(int argc, char** argv) {
     root->show();
     // Once the window is up, so the bus never delays it.
     std::unique_ptr<MediaControls> media;
-    QTimer::singleShot(0, root, [&] { media = start_media_controls(*app); });
+    QTimer::singleShot(0, root, [&] {
+        media = start_media_controls(*app);
+        guarded("open_files", [&] { open_files(*app, line.files); });
+    });
     int status = qt.exec();
     delete root;  // already gone after a close request; here for any other way out of the loop
     return status;

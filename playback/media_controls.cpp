@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <QCryptographicHash>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 
 #include "library/audio_formats.h"
+#include "playback/open_argument.h"
 #include "playback/player.h"
 #include "ui/guard.h"
 
@@ -27,30 +29,12 @@ qlonglong microseconds(double seconds) {
     return static_cast<qlonglong>(std::llround(seconds * 1e6));
 }
 
-// The local audio file a URI names, or why it names none.
-QString audio_file_of(const QString& uri, QString& why) {
-    const QUrl url(uri, QUrl::StrictMode);
-    if (!url.isValid() || !url.isLocalFile()) {
-        why = QStringLiteral("seuls les fichiers locaux (file://) peuvent être lus : %1").arg(uri);
-        return {};
-    }
-    const QFileInfo file(url.toLocalFile());
-    if (!file.isFile()) {
-        why = QStringLiteral("fichier introuvable : %1").arg(file.filePath());
-        return {};
-    }
-    if (!audio_format_of(file.fileName().toStdString())) {
-        why = QStringLiteral("format de fichier non supporté : %1").arg(file.filePath());
-        return {};
-    }
-    return file.absoluteFilePath();
-}
-
 }  // namespace
 
 MediaControls::MediaControls(Player& model, MediaCommands what_to_do, QObject* parent)
     : QObject(parent), player(model), commands(std::move(what_to_do)) {
     new MprisRootAdaptor(this);
+    new TonnelixAdaptor(this);
     auto* player_adaptor = new MprisPlayerAdaptor(this);
     last_sent_ = published();
     // Whatever moved the player (the window, the bus, a track's end), the desktop hears of it.
@@ -166,6 +150,33 @@ void MprisRootAdaptor::Quit() {
     });
 }
 
+TonnelixAdaptor::TonnelixAdaptor(MediaControls* controls)
+    : QDBusAbstractAdaptor(controls), controls_(controls) {}
+
+void TonnelixAdaptor::Open(const QString& argument) {
+    // From the event loop once the caller has its reply: a box never opens inside the bus call.
+    QTimer::singleShot(0, controls_, [commands = controls_->commands, argument] {
+        guarded("Open", [&] { commands.open_argument(argument); });
+    });
+}
+
+bool hand_to_running_tonnelix(const QString& argument) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return false;
+    if (!bus.interface()->isServiceRegistered(kBusName).value()) return false;
+    auto call = [&](const QString& interface, const QString& method, const QVariantList& args) {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(kBusName, kObjectPath, interface, method);
+        message.setArguments(args);
+        return bus.call(message, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+    };
+    if (!call(QStringLiteral("org.tonnelix.Tonnelix"), QStringLiteral("Open"), {argument})) {
+        return false;
+    }
+    call(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Raise"), {});
+    return true;
+}
+
 MprisPlayerAdaptor::MprisPlayerAdaptor(MediaControls* controls)
     : QDBusAbstractAdaptor(controls), controls_(controls) {}
 
@@ -227,11 +238,12 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong P
 void MprisPlayerAdaptor::OpenUri(const QString& Uri) {
     guarded("OpenUri", [&] {
         QString why;
-        const QString file = audio_file_of(Uri, why);
-        if (file.isEmpty()) {
+        const std::optional<QString> found = audio_file_named(Uri, /*paths_too=*/false, &why);
+        if (!found) {
             controls_->refuse_call(why);
             return;
         }
+        const QString file = *found;
         // Played from the event loop once the call has its reply: a file that will not play
         // gets its error box there, never inside the bus call.
         QTimer::singleShot(0, controls_, [commands = controls_->commands, file] {

@@ -20,7 +20,15 @@ struct MediaCommands {
     std::function<void()> raise;  // shows and raises the main window
     // Plays a local audio file that exists and has a known ending, without adding it anywhere.
     std::function<void(const QString& file_path)> open_file;
+    // What `tonnelix ARGUMENT` asks of the program already running: plays the file it names as
+    // open_file does, or shows the error box.
+    std::function<void(const QString& argument)> open_argument;
 };
+
+// Hands `argument` (an absolute path or a URI) to the Tonnelix that holds the media controls'
+// name on the session bus, then raises its window. False, having done nothing, when none runs or
+// it does not answer.
+bool hand_to_running_tonnelix(const QString& argument);
 
 // The player as the desktop sees it on the session bus (MPRIS2): media keys, the panel's sound
 // menu, the lock screen. A view of the Player, like the player screen.
@@ -80,6 +88,21 @@ class MprisRootAdaptor final : public QDBusAbstractAdaptor {
   public slots:
     void Raise();
     void Quit();
+
+  private:
+    MediaControls* controls_;
+};
+
+// org.tonnelix.Tonnelix: what a second `tonnelix ARGUMENT` hands to the one already running.
+class TonnelixAdaptor final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.tonnelix.Tonnelix")
+  public:
+    explicit TonnelixAdaptor(MediaControls* controls);
+
+  public slots:
+    // Plays the file `argument` names, or shows the error box, once the call has its reply.
+    void Open(const QString& argument);
 
   private:
     MediaControls* controls_;

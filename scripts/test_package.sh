@@ -22,6 +22,7 @@ cat "$work/lintian"
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$deb" >/dev/null
 dpkg -L tonnelix >"$work/files"
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/tonnelix.desktop)
+menu_line=${exec_line/ %U/}  # from the menu no file is given: its field code stands for nothing
 class=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/tonnelix.desktop)
 
 wm_delete=$here/build/tests/wm_delete
@@ -37,7 +38,7 @@ data=$XDG_DATA_HOME/tonnelix
 
 # Runs the launcher as the application menu does, from an unrelated folder, and closes it.
 run_from_menu() {
-    (cd / && exec $exec_line >"$work/out" 2>"$work/err") &
+    (cd / && exec $menu_line >"$work/out" 2>"$work/err") &
     app_pid=$!
     window=$(wait_window Tonnelix) || fail "no window titled Tonnelix"
     sleep 0.5
@@ -65,6 +66,24 @@ before=$(sha256sum <"$data/image/TONNELIX.png")
 run_from_menu
 [ ! -L "$data/image/TONNELIX.png" ] && [ "$(sha256sum <"$data/image/TONNELIX.png")" = "$before" ] ||
     fail "the user's own logo was touched"
+
+# "Open with Tonnelix" twice, as a file manager does it: the second start hands its file to the
+# first and leaves; one window, one process, playing the second file.
+start_session_bus
+write_silences "$work" 30 Alpha Bravo
+(cd / && exec ${exec_line/\%U/file://$work/Alpha.wav} >"$work/out" 2>"$work/err") &
+app_pid=$!
+window=$(wait_window Tonnelix) || fail "no window titled Tonnelix"
+expect "the first file plays" Playing status
+expect "the first file is the one" Alpha playerctl -p tonnelix metadata xesam:title
+(cd / && exec timeout 10 ${exec_line/\%U/file://$work/Bravo.wav} >"$work/out2" 2>&1) ||
+    fail "the second start exited $?: $(cat "$work/out2")"
+expect "the second file plays in the first" Bravo playerctl -p tonnelix metadata xesam:title
+[ "$(xdotool search --onlyvisible --name '^Tonnelix$' | wc -l)" -eq 1 ] || fail "more than one window"
+[ "$(pgrep -c -x tonnelix)" -eq 1 ] || fail "more than one process: $(pgrep -a -x tonnelix)"
+"$wm_delete" "$window"
+wait "$app_pid" || fail "exit status $? after the close request"
+app_pid=
 
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove --purge -y -qq tonnelix >/dev/null
 while read -r path; do

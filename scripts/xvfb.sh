@@ -6,7 +6,8 @@
 # "$work/err".
 make_scratch() {
     work=$(mktemp -d)
-    trap 'kill "${app_pid:-}" "${xvfb_pid:-}" "${bus_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+    trap 'kill "${app_pid:-}" "${a11y_pid:-}" "${xvfb_pid:-}" "${bus_pid:-}" 2>/dev/null || true
+          rm -rf "$work"' EXIT
 }
 
 # Says what failed, with the start of the program's standard error, and exits 1.
@@ -49,6 +50,57 @@ wait_window() {
     done
     echo "no window titled $1 appeared" >&2
     return 1
+}
+
+# Writes FOLDER/NAME.wav for each NAME: SECONDS of silence, 16-bit stereo at 44,100 Hz.
+write_silences() {
+    /usr/bin/python3 - "$@" <<'EOF'
+import sys, wave
+folder, seconds, names = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+for name in names:
+    with wave.open(f"{folder}/{name}.wav", "wb") as out:
+        out.setnchannels(2)
+        out.setsampwidth(2)
+        out.setframerate(44100)
+        out.writeframes(bytes(4 * 44100 * seconds))
+EOF
+}
+
+# Starts the accessibility bus on the session bus, as a desktop session does; Qt speaks to it
+# without being asked once QT_LINUX_ACCESSIBILITY_ALWAYS_ON is set. Killed at exit.
+start_accessibility_bus() {
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    a11y_pid=$!
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+# What the accessibility tree says (tests/tools/a11y.py SCRIPT ARGS…), or nothing.
+read_a11y() { timeout 20 /usr/bin/python3 "$@" 2>/dev/null || true; }
+
+# The player's MPRIS status, or nothing while it has none.
+status() { playerctl -p tonnelix status 2>/dev/null || true; }
+
+# expect WHAT WANT COMMAND…: waits up to 5 s for the command to print WANT; fails with what it
+# last printed.
+expect() {
+    local what=$1 want=$2 got=
+    shift 2
+    for _ in $(seq 50); do
+        got=$("$@")
+        [ "$got" = "$want" ] && return 0
+        sleep 0.1
+    done
+    fail "$what: wanted '$want', got '$got'"
+}
+
+# Real key presses, as the keyboard sends them, to whichever window has the X focus.
+keys() { xdotool key --delay 80 "$@"; }
+
+# Gives the X focus to the newest window with this title, as a window manager would on mapping.
+focus_window() {
+    local id
+    id=$(wait_window "$1") || fail "no window titled $1"
+    xdotool windowfocus --sync "$id"
 }
 
 # Starts a private session bus, as a desktop has one, and exports its address for the program.

@@ -13,25 +13,14 @@ source "$here/../scripts/xvfb.sh"
 make_scratch
 start_xvfb
 start_session_bus
-# The accessibility bus, as a desktop session starts it; Qt speaks to it without being asked.
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-a11y_pid=$!
-trap 'kill "${app_pid:-}" "${a11y_pid:-}" "${xvfb_pid:-}" "${bus_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
-export SDL_AUDIODRIVER=dummy QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+start_accessibility_bus
+export SDL_AUDIODRIVER=dummy
 unset QT_QPA_PLATFORM
 
 # Three songs of silence, long enough to pause, and one empty playlist.
 library=$work/library
 mkdir -p "$library/music"
-/usr/bin/python3 - "$library/music" <<'EOF'
-import sys, wave
-for title in ("Alpha", "Bravo", "Charlie"):
-    with wave.open(f"{sys.argv[1]}/{title}.wav", "wb") as out:
-        out.setnchannels(2)
-        out.setsampwidth(2)
-        out.setframerate(44100)
-        out.writeframes(bytes(4 * 44100 * 30))
-EOF
+write_silences "$library/music" 30 Alpha Bravo Charlie
 sqlite3 "$library/tonnelix.db" <<EOF
 CREATE TABLE songs (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT UNIQUE, file_path TEXT);
 CREATE TABLE playlists (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE);
@@ -49,27 +38,7 @@ app_pid=$!
 window=$(wait_window Tonnelix) || fail "no window titled Tonnelix"
 xdotool windowfocus --sync "$window"
 
-a11y() { timeout 20 /usr/bin/python3 "$here/tools/a11y.py" "$@" 2>/dev/null || true; }
-status() { playerctl -p tonnelix status 2>/dev/null || true; }
-# Waits up to 5 s for the command's output to be the expected text; fails with what it last was.
-expect() {
-    local what=$1 want=$2 got=
-    shift 2
-    for _ in $(seq 50); do
-        got=$("$@")
-        [ "$got" = "$want" ] && return 0
-        sleep 0.1
-    done
-    fail "$what: wanted '$want', got '$got'"
-}
-# Real key presses, as the keyboard sends them, to whichever window has the X focus.
-keys() { xdotool key --delay 80 "$@"; }
-# Gives the X focus to the newest window with this title, as a window manager would on mapping.
-focus_window() {
-    local id
-    id=$(wait_window "$1") || fail "no window titled $1"
-    xdotool windowfocus --sync "$id"
-}
+a11y() { read_a11y "$here/tools/a11y.py" "$@"; }
 sql() { sqlite3 "$library/tonnelix.db" "$1"; }
 
 expect "the media controls are up" Stopped status

@@ -4,6 +4,7 @@
                       "list|LIST:ROW|WINDOW"
   a11y.py rows NAME   how many rows the showing list NAME holds
   a11y.py windows     the titles of the program's showing windows, one a line
+  a11y.py labels T    the texts of the labels of the showing window titled T, one a line
 """
 import sys
 
@@ -56,13 +57,14 @@ def main():
                 focused = f"list|{parent.name}:{obj.name}|{where}"
             else:
                 focused = f"{role}|{obj.name}|{where}"
+        if (what == "labels" and role == "label" and window is not None
+                and window.name == sys.argv[2] and obj.name):
+            print(obj.name)
         if what == "rows" and role == "list" and obj.name == sys.argv[2]:
             print(obj.childCount)
             return
-    if focused:
-        print(focused)
-        return
-    print("")
+    if what == "focus":
+        print(focused or "")
 
 
 main()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tonnelix {
+
+// What the program's arguments ask for.
+struct CommandLine {
+    enum class Request { run, help, version, unknown_option };
+    Request request = Request::run;
+    QStringList files;  // the paths and URIs given, in their order
+    QString unknown;    // the option not understood, for unknown_option
+};
+
+// Reads the arguments after the program's name: --help (or -h) and --version; "--" ends the
+// options; any other argument that begins with "-" is an unknown option; the rest are files.
+CommandLine read_command_line(int argc, char** argv);
+
+// The short usage text for --help and for an unknown option, one line.
+QString usage_text();
+
+}  // namespace tonnelix

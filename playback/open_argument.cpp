@@ -1,0 +1,42 @@
+#include "playback/open_argument.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include "library/audio_formats.h"
+
+namespace tonnelix {
+
+bool looks_like_uri(const QString& argument) {
+    // A scheme of two letters or more, so that a drive letter ("C:\…") is no scheme.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    return scheme.match(argument).hasMatch();
+}
+
+std::optional<QString> audio_file_named(const QString& argument, bool paths_too, QString* why) {
+    auto refuse = [why](const QString& reason) {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    QString local = argument;
+    if (looks_like_uri(argument) || !paths_too) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (!url.isValid() || !url.isLocalFile()) {
+            return refuse(
+                QStringLiteral("seuls les fichiers locaux (file://) peuvent être lus : %1")
+                    .arg(argument));
+        }
+        local = url.toLocalFile();
+    }
+    const QFileInfo file(local);
+    if (local.isEmpty() || !file.isFile()) {
+        return refuse(QStringLiteral("fichier introuvable : %1").arg(file.filePath()));
+    }
+    if (!audio_format_of(file.fileName().toStdString())) {
+        return refuse(QStringLiteral("format de fichier non supporté : %1").arg(file.filePath()));
+    }
+    return file.absoluteFilePath();
+}
+
+}  // namespace tonnelix
