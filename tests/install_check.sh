@@ -30,4 +30,28 @@ said=$(appstreamcli validate --no-net "$prefix/share/metainfo/tonnelix.metainfo.
 if grep -E '^(E|W):' <<<"$said"; then fail "appstreamcli: $said"; fi
 grep -q "release version=\"$version\"" "$prefix/share/metainfo/tonnelix.metainfo.xml" ||
     fail "no release entry for the project's version"
+
+# The launcher, with a stand-in for the program that says where it ran and with what: it passes
+# files and options on (relative paths made absolute), and two first starts at once both start.
+mv "$prefix/bin/tonnelix" "$prefix/bin/tonnelix.real"
+cat >"$prefix/bin/tonnelix" <<'EOF'
+#!/bin/sh
+printf '%s\n' "$PWD" "$@"
+EOF
+chmod +x "$prefix/bin/tonnelix"
+home=$prefix/home
+mkdir -p "$home/music"
+said=$(cd "$home/music" && HOME=$home XDG_DATA_HOME=$home/data \
+    "$prefix/bin/tonnelix-launcher" "Été 1.mp3" /m/b.wav file:///m/c.flac --help)
+want=$(printf '%s\n' "$home/data/tonnelix" "$home/music/Été 1.mp3" /m/b.wav file:///m/c.flac --help)
+[ "$said" = "$want" ] || fail "the launcher passed on: $said"
+for pair in $(seq 30); do
+    data=$prefix/pair$pair
+    HOME=$home XDG_DATA_HOME=$data "$prefix/bin/tonnelix-launcher" >/dev/null &
+    first=$!
+    HOME=$home XDG_DATA_HOME=$data "$prefix/bin/tonnelix-launcher" >/dev/null ||
+        fail "the second of two first starts failed (pair $pair)"
+    wait "$first" || fail "the first of two first starts failed (pair $pair)"
+    [ -L "$data/tonnelix/image/TONNELIX.png" ] || fail "no logo link after two first starts"
+done
 echo "1 passed, 0 failed"
