@@ -295,6 +295,17 @@ std::int64_t LibraryStore::song_count_bound() {
     return run->step() ? run->column_int(0) : 0;
 }
 
+LibraryStore::Durability LibraryStore::durability() {
+    Durability out;
+    {
+        StatementRun run(engine_->get(Entry::journal_mode));
+        if (run->step()) out.journal_mode = run->column_text(0);
+    }
+    StatementRun run(engine_->get(Entry::synchronous_level));
+    out.synchronous = run->step() ? run->column_int(0) : -1;
+    return out;
+}
+
 bool LibraryStore::changed_elsewhere() {
     StatementRun run(engine_->get(Entry::data_version));
     run->step();

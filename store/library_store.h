@@ -77,6 +77,12 @@ class LibraryStore {
     std::int64_t song_count_bound();
     // True when another connection has committed to the file since the last call.
     bool changed_elsewhere();
+    // How the open connection keeps each commit: its journal mode and its synchronous level.
+    struct Durability {
+        std::string journal_mode;
+        std::int64_t synchronous;
+    };
+    Durability durability();
 
   private:
     // The connection and its prepared statements, out of sight: only store/ names the engine.

@@ -41,6 +41,13 @@ TEST_F(StoreTest, CreatesTheThreeTablesWithTheirColumnsInOrder) {
     EXPECT_EQ(peek.count("SELECT count(*) FROM pragma_foreign_key_list('playlist_songs')"), 2);
 }
 
+// Every commit survives a crash or a power cut: write-ahead log, synced in full.
+TEST_F(StoreTest, TheOpenConnectionKeepsEachCommitDurably) {
+    const LibraryStore::Durability kept = store->durability();
+    EXPECT_EQ(kept.journal_mode, "wal");
+    EXPECT_EQ(kept.synchronous, 2) << "synchronous=FULL";
+}
+
 TEST_F(StoreTest, ReopeningKeepsEveryRow) {
     store->add_song("Intro", "/music/Intro.mp3");
     store->add_playlist("Soirée");
