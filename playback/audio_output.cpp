@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "playback/file_check.h"
+
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -76,6 +79,11 @@ void AudioOutput::halt() {
 void AudioOutput::play_file(const std::string& file_path) {
     halt();
     if (!open_) throw std::runtime_error("sortie audio fermée");
+    // Checked before the mixer opens it: it would block on a FIFO, or read a huge file that is
+    // not what its name says to its end before refusing it.
+    if (std::optional<std::string> why = reason_not_to_play(file_path)) {
+        throw std::runtime_error(*why);
+    }
     music_ = Mix_LoadMUS(file_path.c_str());
     if (!music_) throw std::runtime_error(Mix_GetError());
     wake();

@@ -23,8 +23,9 @@ class AudioOutput {
     // Stops whatever plays and frees it. Whenever nothing plays (halted, paused, before the first
     // track) the output rests: its mixing thread waits without waking until a track plays again.
     void halt();
-    // Loads the file and plays it once from its start; throws std::runtime_error with the mixer's
-    // text when it cannot, leaving nothing loaded.
+    // Loads the file and plays it once from its start; throws std::runtime_error with the reason
+    // (the mixer's text, or why it was not handed to the mixer at all, see reason_not_to_play)
+    // when it cannot, leaving nothing loaded.
     void play_file(const std::string& file_path);
     void pause();
     void resume();

@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -23,6 +25,46 @@ namespace {
 
 constexpr const char* kWavPrefix = "Erreur lors de l'ouverture du fichier WAV : ";
 constexpr const char* kAudioPrefix = "Erreur lors de l'ouverture du fichier audio : ";
+
+// Longer than any track: a header that says so is lying.
+constexpr double kLongestTrack = 24 * 3600;
+
+double checked_length(double seconds) {
+    if (!(seconds <= kLongestTrack)) throw std::runtime_error("durée invraisemblable");
+    return seconds;
+}
+
+// The most frames a file of this size can hold: PCM samples take their bytes each; a FLAC frame
+// of at most 65,535 samples takes at least 10 bytes. Any other encoding: no bound known.
+sf_count_t most_frames_held(const std::string& path, const SF_INFO& info, bool wave) {
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0) return 0;
+    const sf_count_t size = file.st_size;
+    if (!wave) return (size / 10 + 1) * 65535;
+    int bytes = 0;
+    switch (info.format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+            bytes = 1;
+            break;
+        case SF_FORMAT_PCM_16:
+            bytes = 2;
+            break;
+        case SF_FORMAT_PCM_24:
+            bytes = 3;
+            break;
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT:
+            bytes = 4;
+            break;
+        case SF_FORMAT_DOUBLE:
+            bytes = 8;
+            break;
+        default:
+            return std::numeric_limits<sf_count_t>::max();
+    }
+    return size / (sf_count_t(bytes) * std::max(info.channels, 1));
+}
 
 struct SndfileClose {
     void operator()(SNDFILE* file) const { sf_close(file); }
@@ -42,7 +84,10 @@ double sndfile_length(const std::string& path, bool must_be_wave) {
     }
     if (info.samplerate <= 0) throw std::runtime_error("fréquence d'échantillonnage nulle");
     if (info.frames < 0) throw std::runtime_error("nombre d'échantillons inconnu");
-    return static_cast<double>(info.frames) / info.samplerate;
+    if (info.frames > most_frames_held(path, info, must_be_wave)) {
+        throw std::runtime_error("le fichier est trop petit pour la durée annoncée");
+    }
+    return checked_length(static_cast<double>(info.frames) / info.samplerate);
 }
 
 struct Mpg123Delete {
@@ -133,7 +178,7 @@ double mp3_length(const std::string& path) {
     off_t samples = mpg123_length(handle.get());
     if (samples < 0) throw std::runtime_error(mpg123_strerror(handle.get()));
     if (rate <= 0) throw std::runtime_error("fréquence d'échantillonnage nulle");
-    return static_cast<double>(samples) / static_cast<double>(rate);
+    return checked_length(static_cast<double>(samples) / static_cast<double>(rate));
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
 #include "playback/format_time.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tonnelix {
+
+int whole_seconds(double seconds) {
+    if (!(seconds > 0)) return 0;  // NaN too
+    if (seconds >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(seconds);
+}
 
 QString format_time(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;

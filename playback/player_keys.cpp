@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/tonnelix_app.h"
+#include "playback/format_time.h"
 #include "playback/player.h"
 #include "ui/guard.h"
 
@@ -47,7 +48,7 @@ void TonnelixApp::bind_player_keys() {
 
 void TonnelixApp::seek_from_keys(std::optional<int> step) {
     if (!player->playing()) return;  // nothing in the stream to move
-    const int now = static_cast<int>(player->position());
+    const int now = whole_seconds(player->position());
     const int target =
         step ? std::clamp(now + *step, 0, progress_scale->maximum()) : 0;  // Home: the start
     progress_scale->setValue(target);  // shown at once; setValue itself never seeks

@@ -109,12 +109,12 @@ void TonnelixApp::watch_player() {
 
 void TonnelixApp::show_track() {
     song_title->setText(player->title());
-    if (player->has_track()) progress_scale->setRange(0, static_cast<int>(player->length()));
+    if (player->has_track()) progress_scale->setRange(0, whole_seconds(player->length()));
     show_play_button();
 }
 
 void TonnelixApp::show_progress(double seconds) {
-    if (!progress_scale->isSliderDown()) progress_scale->setValue(static_cast<int>(seconds));
+    if (!progress_scale->isSliderDown()) progress_scale->setValue(whole_seconds(seconds));
     progress_label->setText(format_time(seconds) + QStringLiteral(" / ") +
                             format_time(player->length()));
     describe_position(seconds);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QFrame>
 #include <QLabel>
 #include <QListView>
@@ -7,7 +8,10 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "library/title_list_model.h"
 #include "playback/format_time.h"
@@ -46,6 +50,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), "00:00"},
                       TimeCase{"Huge", 1e300, "16666666666666:40"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The slider counts whole seconds in an int: a length a hostile header claims must not wrap.
+TEST(WholeSecondsTest, TruncatesAndStaysWithinAnInt) {
+    EXPECT_EQ(whole_seconds(0), 0);
+    EXPECT_EQ(whole_seconds(59.9), 59);
+    EXPECT_EQ(whole_seconds(-3), 0);
+    EXPECT_EQ(whole_seconds(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(whole_seconds(6.9e10), std::numeric_limits<int>::max());
+    EXPECT_EQ(whole_seconds(std::numeric_limits<double>::infinity()),
+              std::numeric_limits<int>::max());
+}
 
 // Real playback on SDL's dummy driver, which consumes audio in real time.
 class AppPlaybackTest : public AppTest {
@@ -223,7 +238,10 @@ TEST_F(AppPlaybackTest, ALengthTheProbeCannotReadComesFromTheStream) {
 
 struct UnplayableCase {
     const char* name;
-    const char* fixture;  // nullptr: a path to nothing
+    const char* fixture;  // nullptr: a path made by `make` (to nothing when there is none)
+    // Makes what the stored path names now, from the path; none: nothing is there.
+    std::function<void(const std::string& path)> make = {};
+    const char* ending = ".mp3";
 };
 
 // CTest lists the case by what it checks.
@@ -235,9 +253,13 @@ class UnplayableTest : public AppPlaybackTest,
                        public ::testing::WithParamInterface<UnplayableCase> {};
 
 TEST_P(UnplayableTest, ShowsTheErrorAndLeavesThePlayerIdle) {
-    QString file = GetParam().fixture ? add("Piste", GetParam().fixture)
-                                      : QString::fromStdString(path("gone/Piste.mp3"));
-    if (!GetParam().fixture) store->add_song("Piste", file.toStdString());
+    QString file = GetParam().fixture
+                       ? add("Piste", GetParam().fixture)
+                       : QString::fromStdString(path(std::string("Piste") + GetParam().ending));
+    if (!GetParam().fixture) {
+        if (GetParam().make) GetParam().make(file.toStdString());
+        store->add_song("Piste", file.toStdString());
+    }
     add("Bonne", "cbr.mp3");
     start();
     app->play_song_by_title("Bonne");
@@ -260,12 +282,29 @@ TEST_P(UnplayableTest, ShowsTheErrorAndLeavesThePlayerIdle) {
     EXPECT_FALSE(app->player->loop_running());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnplayableTest,
-                         ::testing::Values(UnplayableCase{"text", "text.mp3"},
-                                           UnplayableCase{"missing", nullptr},
-                                           UnplayableCase{"truncated_wav", "truncated.wav"},
-                                           UnplayableCase{"flac32", "flac32.flac"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnplayableTest,
+    ::testing::Values(
+        UnplayableCase{"text", "text.mp3"}, UnplayableCase{"missing", nullptr},
+        UnplayableCase{"truncated_wav", "truncated.wav"}, UnplayableCase{"flac32", "flac32.flac"},
+        // Paths that became something else since they were stored: none of
+        // them may hold the window, whatever its size or kind.
+        UnplayableCase{"fifo", nullptr,
+                       [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        UnplayableCase{"folder", nullptr,
+                       [](const std::string& p) { std::filesystem::create_directory(p); }, ".wav"},
+        UnplayableCase{"two_gigabytes_of_zeros", nullptr,
+                       [](const std::string& p) {
+                           std::ofstream(p).close();
+                           std::filesystem::resize_file(p, 2ull << 30);
+                       },
+                       ".flac"},
+        UnplayableCase{"a_wave_named_flac", nullptr,
+                       [](const std::string& p) {
+                           std::filesystem::copy_file(TONNELIX_FIXTURES "/tone_half_second.wav", p);
+                       },
+                       ".flac"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppPlaybackTest, ATitleThatLeftTheLibraryIsReportedOnDoubleClick) {
     add("Partie", "cbr.mp3");

@@ -42,33 +42,32 @@ TEST_P(ProbeTest, GivesTheLengthOrZeroWithOneLine) {
 }
 
 // The MP3s hold 2 s of sound; the encoder adds up to one frame (26 ms) of its own at the ends.
-INSTANTIATE_TEST_SUITE_P(Fixtures, ProbeTest,
-                         ::testing::Values(ProbeCase{"tone_half_second.wav", 0.5, 0.0, nullptr},
-                                           ProbeCase{"tone_one_and_half.WAV", 1.5, 0.0, nullptr},
-                                           ProbeCase{"empty_data.wav", 0.0, 0.0, nullptr},
-                                           ProbeCase{"flac16.flac", 2.0, 0.0, nullptr},
-                                           ProbeCase{"flac16_no_seektable.flac", 2.0, 0.0, nullptr},
-                                           ProbeCase{"flac24.flac", 2.0, 0.0, nullptr},
-                                           ProbeCase{"flac24_no_seektable.flac", 2.0, 0.0, nullptr},
-                                           // libsndfile reads FLAC up to 24 bits.
-                                           ProbeCase{"flac32.flac", 0.0, 0.0, kAudio},
-                                           ProbeCase{"cbr.mp3", 2.0, 0.06, nullptr},
-                                           ProbeCase{"vbr_xing.mp3", 2.0, 0.06, nullptr},
-                                           ProbeCase{"vbr_no_xing.mp3", 2.0, 0.06, nullptr},
-                                           ProbeCase{"rate_zero.wav", 0.0, 0.0, kWav},
-                                           ProbeCase{"truncated.wav", 0.0, 0.0, kWav},
-                                           ProbeCase{"text.mp3", 0.0, 0.0, kAudio},
-                                           ProbeCase{"truncated.flac", 0.0, 0.0, kAudio},
-                                           ProbeCase{"absent.wav", 0.0, 0.0, kWav},
-                                           ProbeCase{"absent.mp3", 0.0, 0.0, kAudio},
-                                           ProbeCase{"absent.flac", 0.0, 0.0, kAudio}),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ProbeTest,
+    ::testing::Values(
+        ProbeCase{"tone_half_second.wav", 0.5, 0.0, nullptr},
+        ProbeCase{"tone_one_and_half.WAV", 1.5, 0.0, nullptr},
+        ProbeCase{"empty_data.wav", 0.0, 0.0, nullptr}, ProbeCase{"flac16.flac", 2.0, 0.0, nullptr},
+        ProbeCase{"flac16_no_seektable.flac", 2.0, 0.0, nullptr},
+        ProbeCase{"flac24.flac", 2.0, 0.0, nullptr},
+        ProbeCase{"flac24_no_seektable.flac", 2.0, 0.0, nullptr},
+        // libsndfile reads FLAC up to 24 bits.
+        ProbeCase{"flac32.flac", 0.0, 0.0, kAudio}, ProbeCase{"cbr.mp3", 2.0, 0.06, nullptr},
+        ProbeCase{"vbr_xing.mp3", 2.0, 0.06, nullptr},
+        ProbeCase{"vbr_no_xing.mp3", 2.0, 0.06, nullptr},
+        ProbeCase{"rate_zero.wav", 0.0, 0.0, kWav}, ProbeCase{"truncated.wav", 0.0, 0.0, kWav},
+        ProbeCase{"text.mp3", 0.0, 0.0, kAudio}, ProbeCase{"truncated.flac", 0.0, 0.0, kAudio},
+        // Headers that claim more than a file can hold.
+        ProbeCase{"claims_ages.flac", 0.0, 0.0, kAudio},
+        ProbeCase{"claims_days.flac", 0.0, 0.0, kAudio}, ProbeCase{"absent.wav", 0.0, 0.0, kWav},
+        ProbeCase{"absent.mp3", 0.0, 0.0, kAudio}, ProbeCase{"absent.flac", 0.0, 0.0, kAudio}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        }
+        return name;
+    });
 
 TEST_F(WorkdirTest, AnyOtherEndingIsNotSupported) {
     std::filesystem::copy_file(fixture("cbr.mp3"), "song.ogg");
