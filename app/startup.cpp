@@ -51,18 +51,7 @@ void open_files(TonnelixApp& app, const QStringList& files) {
 // The desktop's media controls for the running program; without a session bus, one diagnostic
 // line and none.
 std::unique_ptr<MediaControls> start_media_controls(TonnelixApp& app) {
-    MediaCommands commands{
-        [&app] { app.on_close(); },
-        [&app] {
-            if (!app.root) return;
-            app.root->show();
-            app.root->raise();
-            app.root->activateWindow();
-        },
-        [&app](const QString& file_path) { app.play_song(file_path, title_from_path(file_path)); },
-        [&app](const QString& argument) { open_argument(app, argument); },
-    };
-    auto media = std::make_unique<MediaControls>(*app.player, std::move(commands));
+    auto media = std::make_unique<MediaControls>(*app.player, media_commands_for(app));
     try {
         media->register_on(QDBusConnection::sessionBus());
     } catch (const std::exception& e) {
@@ -78,6 +67,31 @@ int fail_start(const char* step, const std::exception& e) {
 }
 
 }  // namespace
+
+MediaCommands media_commands_for(TonnelixApp& app) {
+    return {
+        [&app] { app.on_close(); },
+        [&app] {
+            if (!app.root) return;
+            app.root->show();
+            app.root->raise();
+            app.root->activateWindow();
+        },
+        [&app](const QString& file_path) { app.play_song(file_path, title_from_path(file_path)); },
+        // Kept, the last one alone, until no box or import runs: it may open a box itself.
+        [&app, waiting = std::make_shared<std::optional<QString>>()](const QString& argument) {
+            const bool already = waiting->has_value();
+            *waiting = argument;
+            if (already) return;
+            app.busy.when_idle([&app, waiting] {
+                const QString last = **waiting;
+                waiting->reset();
+                open_argument(app, last);
+            });
+        },
+        [&app] { return app.busy.active(); },
+    };
+}
 
 int run_tonnelix(int argc, char** argv) {
     const CommandLine line = read_command_line(argc, argv);

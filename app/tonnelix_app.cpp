@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/logo.h"
@@ -32,7 +33,8 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
     : root(root_window),
       store(library),
       audio(output),
-      dialogs(dialog_seam),
+      counted_dialogs_(dialog_seam, busy),
+      dialogs(counted_dialogs_),
       songs(library),
       colour_rng_(std::random_device{}()) {
     root->setWindowTitle(QStringLiteral("Tonnelix"));
@@ -163,6 +165,15 @@ void TonnelixApp::load_library() {
 }
 
 void TonnelixApp::on_close() {
+    if (busy.active()) {
+        // The running handler still works on the window: it stops at its next step, and the
+        // close comes from the event loop once it has ended, never in the middle of it.
+        if (close_pending_) return;
+        close_pending_ = true;
+        busy.when_idle(
+            [this] { QTimer::singleShot(0, root, handler("on_close", [this] { on_close(); })); });
+        return;
+    }
     audio.shut_down();
     store.close();
     if (root) root->deleteLater();

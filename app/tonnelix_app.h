@@ -10,6 +10,8 @@
 #include "app/main_window.h"
 #include "library/song_library.h"
 #include "store/library_store.h"
+#include "ui/busy.h"
+#include "ui/dialogs.h"
 
 class QBoxLayout;
 class QFrame;
@@ -46,8 +48,11 @@ class TonnelixApp {
     // Shows every title of the library in the list, in the database's order.
     void load_library();
     // Shuts the audio output down, closes the database, then destroys the main window with
-    // every window opened from it and ends the event loop.
+    // every window opened from it and ends the event loop. Asked while a handler runs a loop of
+    // its own (a drop, an import, a box), it asks that one to stop and follows once it has ended.
     void on_close();
+    // True once a close waits for a running handler: walks and imports stop at their next step.
+    bool closing() const { return close_pending_; }
 
     // app/title_colour.cpp
     // Draws a new title colour and runs again 150 ms after it ends, for the window's life.
@@ -140,6 +145,13 @@ class TonnelixApp {
     QPointer<MainWindow> root;
     LibraryStore& store;
     AudioOutput& audio;
+    // The handlers running a loop of their own, their dialogs among them.
+    Busy busy;
+
+  private:
+    CountedDialogs counted_dialogs_;  // the dialogs given, counted in `busy`
+
+  public:
     Dialogs& dialogs;
     SongLibrary
         songs;  // every write to songs goes through here, so the titles it holds are current
@@ -202,6 +214,7 @@ class TonnelixApp {
     // Seeks `step` seconds from the position (the start with none), as the slider would.
     void seek_from_keys(std::optional<int> step);
 
+    bool close_pending_ = false;
     std::optional<RowId> active_playlist_id_;
     QPointer<QWidget> library_focus_;  // the library screen's control that had the focus last
     QString menu_title_;               // the title the library menu was posted for

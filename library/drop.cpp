@@ -1,6 +1,5 @@
 // TonnelixApp's members for files and folders dropped on the library screen.
 
-#include <QCoreApplication>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,6 +51,9 @@ void TonnelixApp::accept_drops() {
 }
 
 void TonnelixApp::drop_files(const QList<QUrl>& urls) {
+    // The walk and the progress box run the event loop: a close asked meanwhile waits for this
+    // to end.
+    const Busy::Scope running(busy);
     std::vector<std::string> paths;
     for (const QUrl& url : urls) {
         if (!url.isLocalFile()) {
@@ -60,13 +62,15 @@ void TonnelixApp::drop_files(const QList<QUrl>& urls) {
         }
         paths.push_back(local_path_bytes(url));
     }
-    // The window repaints while a large tree is walked.
-    const DropWalk walk = walk_drop(
-        paths, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    // The box comes during the walk already (its count once the walk is done), so a large tree
+    // can be cancelled; the window repaints meanwhile.
+    std::unique_ptr<Progress> progress =
+        dialogs.start_progress(root, QStringLiteral("Importation des chansons…"), 0);
+    const DropWalk walk = walk_drop(paths, [&] { return progress->keep_going() && !closing(); });
+    if (walk.cancelled) return;  // nothing of an unfinished walk is kept
 
     const std::size_t total = walk.files.size();
-    std::unique_ptr<Progress> progress = dialogs.start_progress(
-        root, QStringLiteral("Importation des chansons…"), static_cast<int>(total));
+    progress->set_steps(static_cast<int>(total));
     FramePacer refill;
     int added = 0, refused = 0;
     std::size_t done = 0, batch = 256;
@@ -89,8 +93,8 @@ void TonnelixApp::drop_files(const QList<QUrl>& urls) {
         // The next batch sized to the time this one took.
         batch = std::clamp<std::size_t>(batch * kBatchMs / spent, 64, 100000);
         refill.refill_if_due([this] { refill_while_importing(); });
-        // Cancelling stops after the current batch; every committed batch stays.
-        if (!progress->advance(static_cast<int>(done))) break;
+        // Cancelling, or a close, stops after the current batch; every committed batch stays.
+        if (!progress->advance(static_cast<int>(done)) || closing()) break;
     }
     progress.reset();
     load_library();

@@ -1,10 +1,14 @@
 #include "library/drop_walk.h"
 
+#include <sys/stat.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
+#include <utility>
 
 #include "library/audio_formats.h"
 
@@ -21,15 +25,29 @@ bool round_trips(const std::string& path) {
     return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
 }
 
+// The system's own trees: endless, or not files at all.
+bool is_system_folder(const fs::path& real) {
+    for (const char* top : {"/proc", "/sys", "/dev", "/run"}) {
+        const fs::path system(top);
+        auto [mismatch, _] = std::mismatch(system.begin(), system.end(), real.begin(), real.end());
+        if (mismatch == system.end()) return true;
+    }
+    return false;
+}
+
 class Walker {
   public:
-    Walker(DropWalk& out, const std::function<void()>& tick) : out_(out), tick_(tick) {
+    Walker(DropWalk& out, const std::function<bool()>& tick) : out_(out), tick_(tick) {
         clock_.start();
     }
 
     void visit(const fs::path& path) {
+        if (out_.cancelled) return;
         if (tick_ && clock_.elapsed() >= 15) {
-            tick_();
+            if (!tick_()) {
+                out_.cancelled = true;
+                return;
+            }
             clock_.restart();
         }
         std::error_code error;
@@ -48,10 +66,13 @@ class Walker {
 
   private:
     void visit_folder(const fs::path& folder) {
+        struct stat info {};
         std::error_code error;
         const fs::path real = fs::canonical(folder, error);
-        // A link back into a folder being walked would never end.
-        if (error || std::find(walking_.begin(), walking_.end(), real) != walking_.end()) {
+        // Once each, by device and inode: two links to one folder would walk it twice, and a
+        // link back into a folder being walked would never end.
+        if (error || ::stat(real.c_str(), &info) != 0 || is_system_folder(real) ||
+            !walked_.insert({info.st_dev, info.st_ino}).second) {
             ++out_.ignored;
             return;
         }
@@ -72,20 +93,18 @@ class Walker {
         std::sort(entries.begin(), entries.end(), [](const fs::path& a, const fs::path& b) {
             return a.filename().native() < b.filename().native();
         });
-        walking_.push_back(real);
         for (const fs::path& entry : entries) visit(entry);
-        walking_.pop_back();
     }
 
     DropWalk& out_;
-    const std::function<void()>& tick_;
+    const std::function<bool()>& tick_;
     QElapsedTimer clock_;
-    std::vector<fs::path> walking_;  // the folders from the dropped one down to this one
+    std::set<std::pair<dev_t, ino_t>> walked_;  // every folder walked, or being walked
 };
 
 }  // namespace
 
-DropWalk walk_drop(const std::vector<std::string>& paths, const std::function<void()>& tick) {
+DropWalk walk_drop(const std::vector<std::string>& paths, const std::function<bool()>& tick) {
     DropWalk out;
     Walker walker(out, tick);
     for (const std::string& path : paths) walker.visit(fs::path(path));

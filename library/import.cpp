@@ -11,6 +11,8 @@
 namespace tonnelix {
 
 void TonnelixApp::import_songs() {
+    // The progress box runs the event loop: a close asked meanwhile waits for this to end.
+    const Busy::Scope running(busy);
     const QStringList paths =
         dialogs.open_files(root, QStringLiteral("Choisissez des chansons"), open_dialog_filter());
     if (paths.isEmpty()) return;
@@ -28,8 +30,8 @@ void TonnelixApp::import_songs() {
             dialogs.error(root, QStringLiteral("Cette chanson est déjà dans la bibliothèque."));
         }
         refill.refill_if_due([this] { refill_while_importing(); });
-        // Cancelling stops after the current file; everything committed stays.
-        if (!progress->advance(++done)) break;
+        // Cancelling, or a close, stops after the current file; everything committed stays.
+        if (!progress->advance(++done) || closing()) break;
     }
     load_library();
 }

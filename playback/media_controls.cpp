@@ -70,6 +70,12 @@ void MediaControls::refuse_call(const QString& text) {
     if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, text);
 }
 
+bool MediaControls::refused_while_busy() {
+    if (!commands.busy || !commands.busy()) return false;
+    if (calledFromDBus()) sendErrorReply(QDBusError::Failed, QStringLiteral("occupé"));
+    return true;
+}
+
 QDBusObjectPath MediaControls::track_id() const {
     if (!player.has_track() || !player.file_path()) {
         return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
@@ -199,13 +205,13 @@ bool MprisPlayerAdaptor::loaded() const {
 
 void MprisPlayerAdaptor::PlayPause() {
     guarded("PlayPause", [&] {
-        if (loaded()) controls_->player.toggle();
+        if (loaded() && !controls_->refused_while_busy()) controls_->player.toggle();
     });
 }
 
 void MprisPlayerAdaptor::Play() {
     guarded("Play", [&] {
-        if (loaded()) controls_->player.play_or_resume();
+        if (loaded() && !controls_->refused_while_busy()) controls_->player.play_or_resume();
     });
 }
 
@@ -237,6 +243,7 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong P
 
 void MprisPlayerAdaptor::OpenUri(const QString& Uri) {
     guarded("OpenUri", [&] {
+        if (controls_->refused_while_busy()) return;
         QString why;
         const std::optional<QString> found = audio_file_named(Uri, /*paths_too=*/false, &why);
         if (!found) {
@@ -247,7 +254,11 @@ void MprisPlayerAdaptor::OpenUri(const QString& Uri) {
         // Played from the event loop once the call has its reply: a file that will not play
         // gets its error box there, never inside the bus call.
         QTimer::singleShot(0, controls_, [commands = controls_->commands, file] {
-            guarded("OpenUri", [&] { commands.open_file(file); });
+            guarded("OpenUri", [&] {
+                // A box may have opened since the call was answered: this one is dropped then.
+                if (commands.busy && commands.busy()) return;
+                commands.open_file(file);
+            });
         });
     });
 }

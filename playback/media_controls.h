@@ -23,6 +23,9 @@ struct MediaCommands {
     // What `tonnelix ARGUMENT` asks of the program already running: plays the file it names as
     // open_file does, or shows the error box.
     std::function<void(const QString& argument)> open_argument;
+    // True while the program runs a handler with a loop of its own (a box, an import, a drop):
+    // a bus call that could start a track, and so open a box, is refused then, never run inside.
+    std::function<bool()> busy;
 };
 
 // Hands `argument` (an absolute path or a URI) to the Tonnelix that holds the media controls'
@@ -51,6 +54,9 @@ class MediaControls final : public QObject, protected QDBusContext {
 
     // Answers the bus call under way with an InvalidArgs error carrying `text`.
     void refuse_call(const QString& text);
+    // True, having answered the call under way with the error "occupé", while the program is
+    // busy (see MediaCommands::busy).
+    bool refused_while_busy();
 
     Player& player;
     const MediaCommands commands;

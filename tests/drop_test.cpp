@@ -75,6 +75,34 @@ const TreeCase kTrees[] = {
      {},
      {"a", "b", "lien"},
      summary(MessageKind::information, 3, 0, 1)},
+    // Seventeen levels of two links each to the next: 131,071 routes, but seventeen folders.
+    {"ALinkMazeIsWalkedOncePerFolder",
+     [](const fs::path& d) {
+         for (int level = 0; level < 17; ++level) {
+             const fs::path here = d / ("n" + std::to_string(level));
+             touch(here / ("f" + std::to_string(level) + ".mp3"));
+             if (level == 16) break;
+             const std::string next = "../n" + std::to_string(level + 1);
+             fs::create_directory_symlink(next, here / "a");
+             fs::create_directory_symlink(next, here / "b");
+         }
+     },
+     {},
+     // Depth first: n0's "a" leads down to n16, whose file comes first; then each level's "b"
+     // and, at the top, n1 to n16 lead to folders walked already.
+     {"f16", "f15", "f14", "f13", "f12", "f11", "f10", "f9", "f8", "f7", "f6", "f5", "f4", "f3",
+      "f2", "f1", "f0"},
+     summary(MessageKind::information, 17, 0, 16 + 16)},
+    {"TheSystemsOwnFoldersAreNeverEntered",
+     [](const fs::path& d) {
+         touch(d / "a.mp3");
+         for (const char* system : {"/proc", "/sys", "/dev", "/run"}) {
+             fs::create_directory_symlink(system, d / (std::string("lien-") + (system + 1)));
+         }
+     },
+     {},
+     {"a"},
+     summary(MessageKind::information, 1, 0, 4)},
     {"DuplicatesInTheDropAndAgainstTheLibrary",
      [](const fs::path& d) {
          touch(d / "Déjà.mp3");
@@ -185,6 +213,20 @@ TEST_F(DropTest, CancellingStopsAfterTheCurrentBatchAndKeepsIt) {
         ASSERT_EQ(stored[i], std::to_string(10000 + i)) << "not the walk's first files";
     }
     EXPECT_EQ(list_rows(app->library_listbox), qstrings(stored));
+}
+
+// A link to the root would walk the whole machine: the box is up from the start of the walk, and
+// its cancel stops the walk at its next tick, keeping nothing of it.
+TEST_F(DropTest, CancellingDuringTheWalkStopsItAndKeepsNothing) {
+    touch(drop_dir() / "a.mp3");
+    fs::create_directory_symlink("/", drop_dir() / "racine");
+    start();
+    dialogs.cancel_walk_at_tick = 3;
+    app->drop_files({QUrl::fromLocalFile(QString::fromStdString(drop_dir().string()))});
+    EXPECT_EQ(dialogs.walk_ticks, 3) << "the walk went on after the cancel";
+    EXPECT_TRUE(dialogs.progress_reports.empty()) << "batches were stored";
+    EXPECT_TRUE(titles_by_id().empty());
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(DropTest, AFileManagersDropOnTheLibraryScreenImports) {

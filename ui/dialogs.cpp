@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -39,12 +40,52 @@ class DialogProgress final : public Progress {
         dialog_.setValue(done);
         return !dialog_.wasCanceled();
     }
+    bool keep_going() override {
+        // Until the box shows, it holds nothing modal: the user's own input must wait.
+        QCoreApplication::processEvents(dialog_.isVisible() ? QEventLoop::AllEvents
+                                                            : QEventLoop::ExcludeUserInputEvents);
+        return !dialog_.wasCanceled();
+    }
+    void set_steps(int steps) override { dialog_.setMaximum(steps); }
 
   private:
     QProgressDialog dialog_;
 };
 
 }  // namespace
+
+QStringList CountedDialogs::open_files(QWidget* parent, const QString& title,
+                                       const QString& filter) {
+    const Busy::Scope open(busy_);
+    return shown_.open_files(parent, title, filter);
+}
+
+std::optional<QString> CountedDialogs::ask_text(QWidget* parent, const QString& title,
+                                                const QString& prompt) {
+    const Busy::Scope open(busy_);
+    return shown_.ask_text(parent, title, prompt);
+}
+
+std::unique_ptr<Progress> CountedDialogs::start_progress(QWidget* parent, const QString& label,
+                                                         int steps) {
+    return shown_.start_progress(parent, label, steps);  // its task counts itself
+}
+
+void CountedDialogs::message(QWidget* parent, MessageKind kind, const QString& title,
+                             const QString& text) {
+    // Raised while an error box is open.
+    struct Raised {
+        explicit Raised(bool& flag) : flag_(flag) { flag_ = true; }
+        ~Raised() { flag_ = false; }
+        bool& flag_;
+    };
+    const bool error = kind == MessageKind::error;
+    if (error && error_shown_) return;  // one error box at a time; the reports still go out
+    const Busy::Scope open(busy_);
+    std::optional<Raised> raised;
+    if (error) raised.emplace(error_shown_);
+    shown_.message(parent, kind, title, text);
+}
 
 std::unique_ptr<Progress> QtDialogs::start_progress(QWidget* parent, const QString& label,
                                                     int steps) {

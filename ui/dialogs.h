@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "ui/busy.h"
+
 class QWidget;
 
 namespace tonnelix {
@@ -17,6 +19,11 @@ class Progress {
     virtual ~Progress() = default;
     // Reports `done` steps finished; false once the user has asked to stop.
     virtual bool advance(int done) = 0;
+    // Lets the window repaint and answer while a part of unknown length runs (its box shows
+    // after a while all the same); false once the user has asked to stop.
+    virtual bool keep_going() = 0;
+    // Sets how many steps there are, once that is known.
+    virtual void set_steps(int steps) = 0;
 };
 
 // Every modal dialog the program shows goes through here, so tests can answer them and record them.
@@ -32,7 +39,8 @@ class Dialogs {
     virtual std::optional<QString> ask_text(QWidget* parent, const QString& title,
                                             const QString& prompt) = 0;
 
-    // Starts a progress report over `steps` steps, with a cancel button; it closes when destroyed.
+    // Starts a progress report over `steps` steps (0: not known yet), with a cancel button; it
+    // closes when destroyed.
     virtual std::unique_ptr<Progress> start_progress(QWidget* parent, const QString& label,
                                                      int steps) = 0;
 
@@ -48,6 +56,26 @@ class Dialogs {
     void information(QWidget* parent, const QString& text) {
         message(parent, MessageKind::information, QStringLiteral("Succès"), text);
     }
+};
+
+// The dialogs of the program, counted as busy while each is open (see Busy); an error box asked for
+// while another is open is not shown, so boxes never stack, whatever arrives.
+class CountedDialogs final : public Dialogs {
+  public:
+    CountedDialogs(Dialogs& shown, Busy& busy) : shown_(shown), busy_(busy) {}
+
+    QStringList open_files(QWidget* parent, const QString& title, const QString& filter) override;
+    std::optional<QString> ask_text(QWidget* parent, const QString& title,
+                                    const QString& prompt) override;
+    std::unique_ptr<Progress> start_progress(QWidget* parent, const QString& label,
+                                             int steps) override;
+    void message(QWidget* parent, MessageKind kind, const QString& title,
+                 const QString& text) override;
+
+  private:
+    Dialogs& shown_;
+    Busy& busy_;
+    bool error_shown_ = false;
 };
 
 // The toolkit's own standard dialogs.

@@ -1,9 +1,15 @@
 #include "support/scripted_dialogs.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+
 namespace tonnelix::test_support {
 
 QStringList ScriptedDialogs::open_files(QWidget*, const QString& title, const QString& filter) {
     file_dialogs.emplace_back(title, filter);
+    if (nested_loop_ms) spin(*nested_loop_ms);
     if (file_answers.empty()) return {};
     QStringList answer = file_answers.front();
     file_answers.pop_front();
@@ -13,6 +19,7 @@ QStringList ScriptedDialogs::open_files(QWidget*, const QString& title, const QS
 std::optional<QString> ScriptedDialogs::ask_text(QWidget*, const QString& title,
                                                  const QString& prompt) {
     prompts.push_back({title, prompt});
+    if (nested_loop_ms) spin(*nested_loop_ms);
     if (text_answers.empty() || !text_answers.front()) {
         if (!text_answers.empty()) text_answers.pop_front();
         return std::nullopt;
@@ -29,9 +36,17 @@ class ScriptedProgress final : public Progress {
     explicit ScriptedProgress(ScriptedDialogs& owner) : owner_(owner) {}
     bool advance(int done) override {
         owner_.progress_reports.push_back(done);
+        if (owner_.nested_loop_ms) QCoreApplication::processEvents();
         if (owner_.on_progress) owner_.on_progress(done);
         return !(owner_.cancel_progress_at && done >= *owner_.cancel_progress_at);
     }
+    bool keep_going() override {
+        const int tick = ++owner_.walk_ticks;
+        if (owner_.nested_loop_ms) QCoreApplication::processEvents();
+        if (owner_.on_walk_tick) owner_.on_walk_tick(tick);
+        return !(owner_.cancel_walk_at_tick && tick >= *owner_.cancel_walk_at_tick);
+    }
+    void set_steps(int) override {}
 
   private:
     ScriptedDialogs& owner_;
@@ -47,6 +62,15 @@ void ScriptedDialogs::message(QWidget*, MessageKind kind, const QString& title,
                               const QString& text) {
     messages.push_back({kind, title, text});
     if (while_message_shown) while_message_shown(messages.back());
+    if (nested_loop_ms) spin(*nested_loop_ms);
+}
+
+void ScriptedDialogs::spin(int ms) {
+    most_open_at_once = std::max(most_open_at_once, ++open_);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    --open_;
 }
 
 }  // namespace tonnelix::test_support

@@ -44,6 +44,7 @@ class ScriptedDialogs final : public Dialogs {
     std::deque<std::optional<QString>> text_answers;
 
     std::vector<ShownMessage> messages;
+    int most_open_at_once = 0;  // the deepest that boxes, prompts and file dialogs stacked
     // Runs while each message box is up, to look at the program at that moment.
     std::function<void(const ShownMessage&)> while_message_shown;
     std::vector<ShownPrompt> prompts;
@@ -53,6 +54,20 @@ class ScriptedDialogs final : public Dialogs {
     std::optional<int> cancel_progress_at;
     std::vector<int> progress_reports;          // every step count reported, in order
     std::function<void(int done)> on_progress;  // runs at each report
+    // The user presses cancel at this tick of a part of unknown length (a drop's walk).
+    std::optional<int> cancel_walk_at_tick;
+    int walk_ticks = 0;
+    std::function<void(int tick)> on_walk_tick;  // runs at each tick
+
+    // As the toolkit's own dialogs do: each box, prompt and file dialog runs an event loop of its
+    // own for this many milliseconds, and each progress step runs what is pending, so that other
+    // events come inside them. None: they return at once and run nothing.
+    std::optional<int> nested_loop_ms;
+    // Runs an event loop of its own for `ms` milliseconds, as a dialog open that long would.
+    void spin(int ms);
+
+  private:
+    int open_ = 0;  // dialogs open now, one inside another
 
     QStringList open_files(QWidget* parent, const QString& title, const QString& filter) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title,
