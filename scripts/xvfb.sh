@@ -74,6 +74,17 @@ start_accessibility_bus() {
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
+# What a desktop session gives the real program: a scratch folder, an X server, a session bus and
+# an accessibility bus, SDL's dummy audio driver and the X platform of Qt.
+start_desktop() {
+    make_scratch
+    start_xvfb
+    start_session_bus
+    start_accessibility_bus
+    export SDL_AUDIODRIVER=dummy
+    unset QT_QPA_PLATFORM
+}
+
 # What the accessibility tree says (tests/tools/a11y.py SCRIPT ARGS…), or nothing.
 read_a11y() { timeout 20 /usr/bin/python3 "$@" 2>/dev/null || true; }
 

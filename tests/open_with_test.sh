@@ -9,12 +9,7 @@ wm_delete=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 
 source "$here/../scripts/xvfb.sh"
-make_scratch
-start_xvfb
-start_session_bus
-start_accessibility_bus
-export SDL_AUDIODRIVER=dummy
-unset QT_QPA_PLATFORM
+start_desktop
 
 music=$work/music
 mkdir -p "$music" "$work/first" "$work/second" "$work/options"

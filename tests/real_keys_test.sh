@@ -10,12 +10,7 @@ wm_delete=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 
 source "$here/../scripts/xvfb.sh"
-make_scratch
-start_xvfb
-start_session_bus
-start_accessibility_bus
-export SDL_AUDIODRIVER=dummy
-unset QT_QPA_PLATFORM
+start_desktop
 
 # Three songs of silence, long enough to pause, and one empty playlist.
 library=$work/library
