@@ -48,7 +48,12 @@ void TonnelixApp::show_right_click_menu(const RowMenuPlace& place) {
 }
 
 void TonnelixApp::remove_from_library() {
-    songs.remove_song(menu_title_);  // its playlist memberships stay, as the store keeps them
+    // Its playlist memberships stay, as the store keeps them.
+    if (!songs.remove_song(menu_title_)) {
+        load_library();  // as the file is now
+        dialogs.error(root, QStringLiteral("Cette chanson n'est plus dans la bibliothèque."));
+        return;
+    }
     load_library();
     dialogs.information(root, QStringLiteral("Chanson supprimée de la bibliothèque."));
 }

@@ -4,6 +4,7 @@
 
 #include "library/insert_rows.h"
 #include "library/titles.h"
+#include "ui/diagnostics.h"
 
 namespace tonnelix {
 
@@ -44,9 +45,16 @@ void SongLibrary::reload() {
     constexpr std::int64_t kMostReserved = 1 << 20;
     reserve_with_room(
         titles, std::size_t(std::clamp<std::int64_t>(store_.song_count_bound(), 0, kMostReserved)));
-    store_.all_titles([&titles](std::string_view row) {
+    const std::size_t unreadable = store_.all_titles([&titles](std::string_view row) {
         titles.push_back(QString::fromUtf8(row.data(), qsizetype(row.size())));
     });
+    if (unreadable != unreadable_said_) {
+        unreadable_said_ = unreadable;
+        if (unreadable > 0) {
+            write_diagnostic("Titres illisibles ignorés (ni texte ni UTF-8) : ",
+                             std::to_string(unreadable));
+        }
+    }
     in_title_order_ = store_.titles_come_in_title_order();
     titles_ = std::move(titles);
     lowered_.clear();
@@ -131,15 +139,19 @@ const std::vector<std::size_t>* SongLibrary::rows_added_after(std::uint64_t revi
     return added_after_ == revision ? &added_rows_ : nullptr;
 }
 
-void SongLibrary::remove_song(const QString& title) {
+bool SongLibrary::remove_song(const QString& title) {
     sync();
-    store_.remove_song(title.toStdString());
+    if (!store_.remove_song(title.toStdString())) {
+        reload();  // the titles shown were not the file's: they are now
+        return false;
+    }
     auto it = std::find(titles_.begin(), titles_.end(), title);
-    if (it == titles_.end()) return;
+    if (it == titles_.end()) return true;
     if (lowered_ready_) lowered_.erase(lowered_.begin() + (it - titles_.begin()));
     titles_.erase(it);
     added_after_.reset();
     ++revision_;
+    return true;
 }
 
 }  // namespace tonnelix

@@ -41,8 +41,9 @@ class SongLibrary {
     // pair by pair, whether it was added (false: the title was in the library, or earlier in
     // `songs`).
     std::vector<bool> add_songs_if_new(const std::vector<std::pair<QString, QString>>& songs);
-    // Removes and commits the song with this title, if there is one.
-    void remove_song(const QString& title);
+    // Removes and commits the song with this title; false, with the titles read again from the
+    // file, when there was none (another program removed it, say).
+    bool remove_song(const QString& title);
 
   private:
     void notice_other_writers();
@@ -52,6 +53,7 @@ class SongLibrary {
 
     LibraryStore& store_;
     bool loaded_ = false;
+    std::size_t unreadable_said_ = 0;  // the titles passed over at the last read, as last said
     bool in_title_order_ = false;
     std::vector<QString> titles_;
     // The lower-cased forms, row for row, once made (only a search needs them).

@@ -79,6 +79,43 @@ int write_one(Connection& conn, const std::string& file, Statement& stmt, Values
     return changes;
 }
 
+// Well-formed UTF-8: no stray or overlong sequence, no surrogate, nothing past U+10FFFF.
+bool is_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t code = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 template <typename Key>
 std::optional<RowId> first_id(Statement& stmt, Key key) {
     StatementRun run(stmt);
@@ -172,12 +209,23 @@ bool LibraryStore::is_open() const {
 }
 
 std::vector<std::string> LibraryStore::all_titles() {
-    return read_texts(engine_->get(Entry::all_titles));
+    std::vector<std::string> titles;
+    all_titles([&titles](std::string_view title) { titles.emplace_back(title); });
+    return titles;
 }
 
-void LibraryStore::all_titles(const std::function<void(std::string_view)>& take) {
+std::size_t LibraryStore::all_titles(const std::function<void(std::string_view)>& take) {
     StatementRun run(engine_->get(Entry::all_titles));
-    while (run->step()) take(run->column_view(0));
+    std::size_t passed_over = 0;
+    while (run->step()) {
+        // The type first: reading a value as text converts it.
+        if (!run->column_is_text(0) || !is_utf8(run->column_view(0))) {
+            ++passed_over;
+            continue;
+        }
+        take(run->column_view(0));
+    }
+    return passed_over;
 }
 
 std::optional<std::string> LibraryStore::path_of_title(std::string_view title) {
@@ -207,8 +255,8 @@ std::vector<bool> LibraryStore::add_songs_if_new(const std::vector<SongRow>& son
     return added;
 }
 
-void LibraryStore::remove_song(std::string_view title) {
-    write_one(engine_->conn, engine_->path, engine_->get(Entry::remove_song), title);
+bool LibraryStore::remove_song(std::string_view title) {
+    return write_one(engine_->conn, engine_->path, engine_->get(Entry::remove_song), title) > 0;
 }
 
 std::optional<RowId> LibraryStore::song_id_of_title(std::string_view title) {

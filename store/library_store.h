@@ -44,16 +44,19 @@ class LibraryStore {
 
     // The catalogue's user-facing entries, one function each, under the entry's name; each
     // one's SQL and contract stand together in store/catalogue.h.
+    // A title that another program stored as something else than UTF-8 text (NULL, a BLOB,
+    // invalid bytes) is passed over: it could be neither shown nor found again.
     std::vector<std::string> all_titles();
     // The same rows, each handed to `take` in place (no copy is made; the text is valid during the
-    // call only).
-    void all_titles(const std::function<void(std::string_view)>& take);
+    // call only); gives how many were passed over.
+    std::size_t all_titles(const std::function<void(std::string_view)>& take);
     std::optional<std::string> path_of_title(std::string_view title);
     void add_song(std::string_view title, std::string_view file_path);
     // Adds every (title, path) of `songs` in one transaction, each title at most once; gives,
     // song by song, whether it was added (false: its title was there already).
     std::vector<bool> add_songs_if_new(const std::vector<SongRow>& songs);
-    void remove_song(std::string_view title);
+    // True when a song was removed; false when none had the title.
+    bool remove_song(std::string_view title);
     std::optional<RowId> song_id_of_title(std::string_view title);
     std::optional<RowId> song_id_of_path(std::string_view file_path);
     bool song_exists(RowId song_id);

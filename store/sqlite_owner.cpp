@@ -99,6 +99,10 @@ std::string_view Statement::column_view(int index) const {
     return text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
 }
 
+bool Statement::column_is_text(int index) const {
+    return sqlite3_column_type(stmt_.get(), index) == SQLITE_TEXT;
+}
+
 std::int64_t Statement::column_int(int index) const {
     return sqlite3_column_int64(stmt_.get(), index);
 }

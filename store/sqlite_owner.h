@@ -60,6 +60,8 @@ class Statement {
     // The text in place, valid until the next step, reset or finalization.
     std::string_view column_view(int index) const;
     std::int64_t column_int(int index) const;
+    // True when the column holds text (not NULL, a number or a BLOB).
+    bool column_is_text(int index) const;
 
     void finalize() { stmt_.reset(); }
 

@@ -153,5 +153,36 @@ TEST_F(LibraryMenuTest, AnEmptyTitleIsARowLikeAnyOther) {
               std::vector<ShownMessage>{info_box("Chanson supprimée de la bibliothèque.")});
 }
 
+// Rows another program wrote: a title that is not UTF-8 text cannot be shown or found again, so
+// it is passed over, with one diagnostic line; a number stored in the title column is its text.
+TEST_F(LibraryMenuTest, TitlesThatAreNotTextArePassedOverWithOneLine) {
+    PeerConnection other("tonnelix.db");
+    ASSERT_EQ(other.exec("INSERT INTO songs (title, file_path) VALUES"
+                         " (NULL, '/m/nul.mp3'), (X'4E6F6972', '/m/blob.mp3'),"
+                         " (CAST(X'C328' AS TEXT), '/m/invalide.mp3'), (42, '/m/42.mp3')"),
+              "");
+    ::testing::internal::CaptureStdout();
+    app->load_library();
+    app->load_library();  // said once, not at every read
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Titres illisibles ignorés (ni texte ni UTF-8) : 3\n");
+    // In the file's order, through its title index.
+    EXPECT_EQ(list_rows(app->library_listbox), QStringList({"42", "Alpha", "Bravo", "Charlie"}));
+    menu("Alpha", "42", "Lire la musique");
+    EXPECT_EQ(app->player->file_path(), "/m/42.mp3");
+}
+
+// The menu was posted for a song that another program has removed since: nothing is said to be
+// removed, and the list is the file's again.
+TEST_F(LibraryMenuTest, RemovingASongGoneSinceSaysSoAndShowsTheFile) {
+    right_press(app->library_listbox, row_y(app->library_listbox, row_of("Bravo")));
+    ASSERT_EQ(shown_menu(root), app->right_click_menu);
+    ASSERT_EQ(PeerConnection("tonnelix.db").exec("DELETE FROM songs WHERE title = 'Bravo'"), "");
+    ASSERT_TRUE(choose(shown_menu(root), "Supprimer de la bibliothèque"));
+    EXPECT_EQ(dialogs.messages, std::vector<ShownMessage>{
+                                    error_box("Cette chanson n'est plus dans la bibliothèque.")});
+    EXPECT_EQ(list_rows(app->library_listbox), QStringList({"Alpha", "Charlie"}));
+}
+
 }  // namespace
 }  // namespace tonnelix
