@@ -20,6 +20,7 @@ bool MainWindow::out_of_sight() const {
 void MainWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) emit sight_changed();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) emit activated();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -23,6 +23,8 @@ class MainWindow final : public QWidget {
   signals:
     // The window may have come into sight or gone out of it (see out_of_sight).
     void sight_changed();
+    // The window became the active one.
+    void activated();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -4,6 +4,7 @@
 #include "app/tonnelix_app.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -62,10 +63,25 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
         dialogs.error(root, QStringLiteral("La bibliothèque n'a pas pu être enregistrée : %1")
                                 .arg(QString::fromUtf8(what.data(), qsizetype(what.size()))));
     });
+    // The file at the path is the user's: when it is no longer the one open, it is followed.
+    set_library_moved_notice([this] { follow_library_file(); });
+    QObject::connect(root, &MainWindow::activated, root,
+                     handler("follow_library_file", [this] { follow_library_file(); }));
 }
 
 TonnelixApp::~TonnelixApp() {
     set_library_failure_notice({});
+    set_library_moved_notice({});
+}
+
+void TonnelixApp::follow_library_file() {
+    if (!store.is_open() || store.still_at_path()) return;
+    store.reopen();
+    songs.forget();
+    load_library();
+    dialogs.error(root,
+                  QStringLiteral("La bibliothèque a été déplacée ou remplacée : %1")
+                      .arg(QFileInfo(QString::fromStdString(store.path())).absoluteFilePath()));
 }
 
 void TonnelixApp::build_library_screen() {

@@ -27,6 +27,12 @@ bool utf8_less(const QString& a, const QString& b) {
 
 }  // namespace
 
+void SongLibrary::forget() {
+    loaded_ = false;
+    pending_.clear();
+    ++revision_;
+}
+
 void SongLibrary::notice_other_writers() {
     // Checked every time: a commit by another connection must show at the next refill.
     if (store_.changed_elsewhere() || !loaded_) reload();

@@ -28,6 +28,9 @@ class SongLibrary {
     // every other does; start-up calls it once its first frame is up.
     void prepare_search();
 
+    // Drops what it holds: the next use reads the titles again, from the file open now.
+    void forget();
+
     // Counts the changes made to the titles (read after `titles()`): whoever shows them can tell
     // whether what it shows is current.
     std::uint64_t revision() const { return revision_; }

@@ -1,5 +1,6 @@
 #include "store/library_store.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,29 +52,54 @@ std::vector<std::string> read_texts(Statement& stmt) {
     return out;
 }
 
-// Begins a change to `file`: BEGIN IMMEDIATE, so a writer waits for another's lock instead of
-// failing halfway. A file made read-only since it was opened is refused first: the open
-// connection could still write to it, against the user's wish.
-Transaction begin_write(Connection& conn, const std::string& file) {
-    if (::access(file.c_str(), W_OK) != 0 &&
+// A file, whatever its name: its device and inode.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> file_at(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileId{info.st_dev, info.st_ino};
+}
+
+// What a change is written to: the connection, the path it was opened by, and the file it found
+// there.
+struct Target {
+    Connection& conn;
+    const std::string& path;
+    FileId id;
+};
+
+// Begins a change: BEGIN IMMEDIATE, so a writer waits for another's lock instead of failing
+// halfway. Refused first: a file that is no longer the one at the path (a change to it would be
+// lost with it), and a file made read-only since it was opened (the open connection could still
+// write to it, against the user's wish).
+Transaction begin_write(const Target& target) {
+    if (file_at(target.path) != target.id) {
+        throw LibraryMoved("le fichier " + target.path + " a été déplacé ou remplacé");
+    }
+    if (::access(target.path.c_str(), W_OK) != 0 &&
         (errno == EACCES || errno == EROFS || errno == EPERM)) {
         throw DatabaseError("le fichier est en lecture seule");
     }
-    return Transaction(conn);
+    return Transaction(target.conn);
 }
 
 // Runs one entry as a change of its own, its values bound in order, and commits; gives the rows
 // it matched.
 template <typename... Values>
-int write_one(Connection& conn, const std::string& file, Statement& stmt, Values... values) {
-    Transaction tx = begin_write(conn, file);
+int write_one(const Target& target, Statement& stmt, Values... values) {
+    Transaction tx = begin_write(target);
     int changes = 0;
     {
         StatementRun run(stmt);
         int index = 0;
         (run->bind(++index, values), ...);
         run->run();
-        changes = sqlite3_changes(conn.handle());
+        changes = sqlite3_changes(target.conn.handle());
     }
     tx.commit();
     return changes;
@@ -168,6 +194,7 @@ void check_usable(Connection& conn) {
 struct LibraryStore::Engine {
     explicit Engine(const std::string& file) : conn(file), path(file) {
         check_usable(conn);
+        id = file_at(path).value_or(FileId{});
         // WAL keeps each per-change commit durable (synchronous=FULL) at a fraction of the cost of
         // the rollback journal.
         conn.execute("PRAGMA journal_mode=WAL");
@@ -179,8 +206,12 @@ struct LibraryStore::Engine {
         }
         all.reserve(std::size(kSql));
         for (const char* sql : kSql) all.emplace_back(conn, sql);
+        // Its log and shared memory, made by now: named after the path, not after the file.
+        wal = file_at(path + "-wal");
+        shm = file_at(path + "-shm");
     }
     Statement& get(Entry entry) { return all[static_cast<std::size_t>(entry)]; }
+    Target target() { return {conn, path, id}; }
     void close() {
         for (Statement& s : all) s.finalize();
         conn.close();
@@ -188,6 +219,8 @@ struct LibraryStore::Engine {
 
     Connection conn;
     std::string path;
+    FileId id;  // the file found at the path when it was opened
+    std::optional<FileId> wal, shm;
     std::vector<Statement> all;
     std::int64_t data_version = -1;
 };
@@ -206,6 +239,30 @@ void LibraryStore::close() {
 
 bool LibraryStore::is_open() const {
     return engine_->conn.is_open();
+}
+
+bool LibraryStore::still_at_path() const {
+    return file_at(engine_->path) == engine_->id;
+}
+
+void LibraryStore::reopen() {
+    const std::string path = engine_->path;
+    engine_->close();
+    if (!still_at_path()) {
+        // Its log and shared memory are named after the path: left there, they would be read as
+        // the log of whatever file is at the path now, and shadow its rows. The engine leaves them
+        // when its file has moved, so they go here, if they are still the ones it made.
+        for (const auto& [suffix, made] :
+             {std::pair{"-wal", engine_->wal}, {"-shm", engine_->shm}}) {
+            if (made && file_at(path + suffix) == made) ::unlink((path + suffix).c_str());
+        }
+    }
+    engine_ = std::make_unique<Engine>(path);
+    changed_elsewhere();
+}
+
+const std::string& LibraryStore::path() const {
+    return engine_->path;
 }
 
 std::vector<std::string> LibraryStore::all_titles() {
@@ -236,13 +293,13 @@ std::optional<std::string> LibraryStore::path_of_title(std::string_view title) {
 }
 
 void LibraryStore::add_song(std::string_view title, std::string_view file_path) {
-    write_one(engine_->conn, engine_->path, engine_->get(Entry::add_song), title, file_path);
+    write_one(engine_->target(), engine_->get(Entry::add_song), title, file_path);
 }
 
 std::vector<bool> LibraryStore::add_songs_if_new(const std::vector<SongRow>& songs) {
     std::vector<bool> added;
     added.reserve(songs.size());
-    Transaction tx = begin_write(engine_->conn, engine_->path);
+    Transaction tx = begin_write(engine_->target());
     Statement& insert = engine_->get(Entry::add_song_if_new);
     for (const SongRow& song : songs) {
         StatementRun run(insert);
@@ -256,7 +313,7 @@ std::vector<bool> LibraryStore::add_songs_if_new(const std::vector<SongRow>& son
 }
 
 bool LibraryStore::remove_song(std::string_view title) {
-    return write_one(engine_->conn, engine_->path, engine_->get(Entry::remove_song), title) > 0;
+    return write_one(engine_->target(), engine_->get(Entry::remove_song), title) > 0;
 }
 
 std::optional<RowId> LibraryStore::song_id_of_title(std::string_view title) {
@@ -287,17 +344,17 @@ std::optional<RowId> LibraryStore::playlist_id_of_name(std::string_view name) {
 }
 
 void LibraryStore::add_playlist(std::string_view name) {
-    write_one(engine_->conn, engine_->path, engine_->get(Entry::add_playlist), name);
+    write_one(engine_->target(), engine_->get(Entry::add_playlist), name);
 }
 
 bool LibraryStore::rename_playlist(std::string_view new_name, RowId playlist_id) {
     // Rows matched, so a rename to the name it already has counts as done.
-    return write_one(engine_->conn, engine_->path, engine_->get(Entry::rename_playlist), new_name,
+    return write_one(engine_->target(), engine_->get(Entry::rename_playlist), new_name,
                      playlist_id) > 0;
 }
 
 void LibraryStore::delete_playlist(RowId playlist_id) {
-    Transaction tx = begin_write(engine_->conn, engine_->path);
+    Transaction tx = begin_write(engine_->target());
     {
         StatementRun run(engine_->get(Entry::delete_playlist_row));
         run->bind(1, playlist_id);
@@ -320,13 +377,12 @@ std::vector<SongRow> LibraryStore::playlist_tracks(RowId playlist_id) {
 }
 
 void LibraryStore::add_song_to_playlist(RowId playlist_id, RowId song_id) {
-    write_one(engine_->conn, engine_->path, engine_->get(Entry::add_song_to_playlist), playlist_id,
-              song_id);
+    write_one(engine_->target(), engine_->get(Entry::add_song_to_playlist), playlist_id, song_id);
 }
 
 void LibraryStore::remove_song_from_playlist(RowId playlist_id, RowId song_id) {
-    write_one(engine_->conn, engine_->path, engine_->get(Entry::remove_song_from_playlist),
-              playlist_id, song_id);
+    write_one(engine_->target(), engine_->get(Entry::remove_song_from_playlist), playlist_id,
+              song_id);
 }
 
 bool LibraryStore::titles_come_in_title_order() {

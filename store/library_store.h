@@ -27,7 +27,8 @@ struct SongRow {
 
 // The library database: its one connection, its schema and every statement the program runs.
 // Each change is committed before its function returns; a first-row read that finds nothing gives
-// std::nullopt.
+// std::nullopt. A change refused because the file is no longer the one at the path throws
+// LibraryMoved, and is made in neither file.
 class LibraryStore {
   public:
     // Opens (or creates) the database at `path` and creates the missing tables in one commit;
@@ -41,6 +42,13 @@ class LibraryStore {
     // Closes the connection; every later call throws DatabaseError.
     void close();
     bool is_open() const;
+    // The path it was opened by.
+    const std::string& path() const;
+    // True while the file at the path is still the one it has open (by device and inode).
+    bool still_at_path() const;
+    // Closes the file it has open, then opens what is at the path now (a new library when nothing
+    // is); throws DatabaseError when that is no usable database, and is closed then.
+    void reopen();
 
     // The catalogue's user-facing entries, one function each, under the entry's name; each
     // one's SQL and contract stand together in store/catalogue.h.
