@@ -29,18 +29,9 @@ class FocusTest : public AppTest {
   public:  // the table of cases below drives the fixture
     void SetUp() override {
         AppTest::SetUp();
-        for (const char* title : {"Alpha", "Bravo"}) {
-            std::string file = path(std::string(title) + ".wav");
-            write_silence_wav(file, 30);
-            store->add_song(title, file);
-        }
-        store->add_playlist("P");
-        store->add_song_to_playlist(*store->playlist_id_of_name("P"),
-                                    *store->song_id_of_title("Alpha"));
+        add_silent_songs({"Alpha", "Bravo"}, 30, "P");
         start();
-        root->show();
-        root->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(root));
+        show_active();
     }
 
     // A key typed where the focus is, as the keyboard sends it.

@@ -78,9 +78,9 @@ keys space
 focus_window "Mes Playlists"
 keys Down F2
 focus_window "Renommer Playlist"
-xdotool type --delay 80 "Soirée"
+xdotool type --delay 80 "Soiree du jeudi"  # ASCII: xdotool remaps a key for any other letter, racily
 keys Return
-expect "the playlist is renamed" "Soirée" sql "SELECT name FROM playlists"
+expect "the playlist is renamed" "Soiree du jeudi" sql "SELECT name FROM playlists"
 focus_window "Succès"
 keys Return
 
