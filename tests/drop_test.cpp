@@ -78,13 +78,15 @@ const TreeCase kTrees[] = {
     // Seventeen levels of two links each to the next: 131,071 routes, but seventeen folders.
     {"ALinkMazeIsWalkedOncePerFolder",
      [](const fs::path& d) {
+         auto named = [](const char* prefix, int level) {
+             return QStringLiteral("%1%2").arg(prefix).arg(level).toStdString();
+         };
          for (int level = 0; level < 17; ++level) {
-             const fs::path here = d / ("n" + std::to_string(level));
-             touch(here / ("f" + std::to_string(level) + ".mp3"));
+             const fs::path here = d / named("n", level);
+             touch(here / (named("f", level) + ".mp3"));
              if (level == 16) break;
-             const std::string next = "../n" + std::to_string(level + 1);
-             fs::create_directory_symlink(next, here / "a");
-             fs::create_directory_symlink(next, here / "b");
+             fs::create_directory_symlink(named("../n", level + 1), here / "a");
+             fs::create_directory_symlink(named("../n", level + 1), here / "b");
          }
      },
      {},

@@ -164,10 +164,8 @@ TEST_P(FocusWalkTest, EndsOnAVisibleControlOfTheActiveWindow) {
     // A closing window gives the focus back once it is hidden, from the event loop.
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == expected; }, 2000))
         << "the focus is on "
-        << (QApplication::focusWidget()
-                ? QApplication::focusWidget()->metaObject()->className() +
-                      (" " + QApplication::focusWidget()->objectName().toStdString())
-                : std::string("nothing"));
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                        : "nothing");
     EXPECT_TRUE(expected->isVisible());
     EXPECT_EQ(QApplication::activeWindow(), expected->window());
 }

@@ -159,7 +159,6 @@ TEST_F(ReentrancyTest, AFloodOfOpenUriForAnUnplayableFileOpensOneBoxAtATime) {
     ASSERT_NE(adaptor, nullptr);
     const QString uri = QUrl::fromLocalFile(QString::fromStdString(fixture("text.mp3"))).toString();
     dialogs.nested_loop_ms = 50;
-    const std::size_t before = resident_bytes();
     int calls = 0;
     for (int i = 0; i < 5000; ++i) {
         QTimer::singleShot(0, &controls, [&] {
@@ -167,12 +166,16 @@ TEST_F(ReentrancyTest, AFloodOfOpenUriForAnUnplayableFileOpensOneBoxAtATime) {
             adaptor->OpenUri(uri);
         });
     }
-    QTest::qWaitFor([&] { return calls == 5000; }, 60000);
+    // From here on the flood is queued, as it would be on the bus: what follows is what it costs.
+    const std::size_t before = resident_bytes();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 5000; }, 60000));
     for (int i = 0; i < 10; ++i) settle();
     EXPECT_EQ(calls, 5000);
     EXPECT_GE(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.most_open_at_once, 1) << "boxes stacked inside boxes";
+#ifndef __SANITIZE_ADDRESS__  // its quarantine keeps what was freed resident
     EXPECT_LE(resident_bytes(), before + 5 * 1024 * 1024);
+#endif
     EXPECT_TRUE(root);  // alive
 }
 
