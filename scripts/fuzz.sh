@@ -3,6 +3,7 @@
 # each for SECONDS (default 60), two at a time, seeded with the test fixtures. Crashes land in
 # build-fuzz/findings/<target>/. Only our code is instrumented for coverage, so the inputs are kept
 # whole and mutated at full length (-len_control=0 -reduce_inputs=0): the decoders see real files.
+# A finding (a crash, a hang past 10 s, a leak of memory past the limit) makes it exit 1.
 # Usage: scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,20 +46,34 @@ seed() {  # target -> corpus directory with its seeds
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=offscreen
+# Runs one target; fails when it found something (its input is then in the findings folder).
 run() {
-    local target=$1 corpus findings
+    local target=$1 corpus findings status=0
     corpus=$(seed "$target")
     findings=$out/findings/$target
+    rm -rf "$findings"  # this run's findings only: an old one is in the corpus to reproduce
     mkdir -p "$findings"
     "$out/fuzz/$target" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
         -max_len=262144 -len_control=0 -reduce_inputs=0 -artifact_prefix="$findings/" \
         -print_final_stats=1 \
-        >"$out/$target.log" 2>&1 || true
+        >"$out/$target.log" 2>&1 || status=$?
     printf '%-20s %s\n' "$target" "$(grep -E '^stat::number_of_executed_units' "$out/$target.log" | awk '{print $2 " executions"}'), $(ls "$findings" | wc -l) findings"
+    if [ "$status" -ne 0 ] || [ -n "$(ls -A "$findings")" ]; then
+        echo "FAIL: $target found something (exit status $status): $out/$target.log" >&2
+        return 1
+    fi
 }
 targets=(fuzz_probe_wav fuzz_probe_mp3 fuzz_probe_flac fuzz_title fuzz_music_stream)
+found=0
 for ((i = 0; i < ${#targets[@]}; i += 2)); do
     run "${targets[i]}" &
-    [ $((i + 1)) -lt ${#targets[@]} ] && run "${targets[i + 1]}" &
-    wait
+    first=$!
+    second=
+    if [ $((i + 1)) -lt ${#targets[@]} ]; then
+        run "${targets[i + 1]}" &
+        second=$!
+    fi
+    wait "$first" || found=1
+    if [ -n "$second" ]; then wait "$second" || found=1; fi
 done
+exit "$found"
