@@ -27,7 +27,6 @@ class QUrl;
 namespace tonnelix {
 
 class AudioOutput;
-class Dialogs;
 class Player;
 
 class TitleListModel;

@@ -14,6 +14,18 @@ std::function<void()>& library_moved_notice() {
     return notice;
 }
 
+// Runs a notice, when one is set, with nothing escaping it: it runs inside a handler's report.
+template <typename Notice, typename... Args>
+void tell(const char* where, const Notice& notice, Args... args) noexcept {
+    try {
+        if (notice) notice(args...);
+    } catch (const std::exception& e) {
+        report_callback_error(where, e.what());
+    } catch (...) {
+        report_callback_error(where, "unknown failure");
+    }
+}
+
 }  // namespace
 
 void set_library_failure_notice(std::function<void(std::string_view what)> notice) {
@@ -21,13 +33,7 @@ void set_library_failure_notice(std::function<void(std::string_view what)> notic
 }
 
 void notify_library_failure(std::string_view what) noexcept {
-    try {
-        if (library_failure_notice()) library_failure_notice()(what);
-    } catch (const std::exception& e) {
-        report_callback_error("notify_library_failure", e.what());
-    } catch (...) {
-        report_callback_error("notify_library_failure", "unknown failure");
-    }
+    tell("notify_library_failure", library_failure_notice(), what);
 }
 
 void set_library_moved_notice(std::function<void()> notice) {
@@ -35,13 +41,7 @@ void set_library_moved_notice(std::function<void()> notice) {
 }
 
 void notify_library_moved() noexcept {
-    try {
-        if (library_moved_notice()) library_moved_notice()();
-    } catch (const std::exception& e) {
-        report_callback_error("notify_library_moved", e.what());
-    } catch (...) {
-        report_callback_error("notify_library_moved", "unknown failure");
-    }
+    tell("notify_library_moved", library_moved_notice());
 }
 
 }  // namespace tonnelix
