@@ -5,6 +5,7 @@
 
 #include "playback/file_check.h"
 
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -14,102 +15,174 @@ namespace tonnelix {
 
 namespace {
 
-// Mix_OpenAudio opens its device with SDL_OpenAudioDevice, whose first device is number 2 (1 is the
-// old single-device interface's). Nothing else in the process opens one.
+// Mix_OpenAudio opens its device with SDL_OpenAudioDevice, whose first free device is number 2
+// (1 is the old single-device interface's). Nothing else in the process opens one.
 constexpr SDL_AudioDeviceID kMixerDevice = 2;
+
+// 4,096 frames (93 ms at 44.1 kHz) a mix, which is also what the sound server is asked to hold:
+// about 11 wake-ups a second while a track plays, and room enough that a busy machine does not
+// starve the server (with half as much, a loaded machine let it run dry now and then, and a
+// hole of silence was heard). A pause or a seek is heard within about two mixes.
+constexpr int kMixFrames = 4096;
+
+// Once the stream has given its last sample, what it gave is still on its way: in SDL's buffer
+// and in the sound server's. Closing the device before then cuts the track's end.
+constexpr std::chrono::milliseconds kTail{400};
+
+// A track that the player ends while the stream still holds more than this is halted, not
+// drained: its length was probed shorter than what the stream plays.
+constexpr double kMostToDrain = 1.0;
+
+// Mixes made since the device was opened, counted on the mixing thread.
+std::atomic<int> mixes{0};
+
+void count_mix(void*, Uint8*, int) {
+    mixes.fetch_add(1, std::memory_order_relaxed);
+}
+
+// A sound server that takes a new stream rewinds its own buffer to start it sooner, and the
+// samples it had rendered over are not heard again: the first milliseconds of a track are lost.
+// Until the server has asked for the stream's third mix it is running, and only silence went
+// through that rewind. Bounded, for a server that is slow to start.
+void wait_for_stream_to_run() {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (mixes.load(std::memory_order_relaxed) < 3 && std::chrono::steady_clock::now() < give_up) {
+        SDL_Delay(2);
+    }
+}
 
 }  // namespace
 
-AudioOutput::AudioOutput() {
+AudioOutput::AudioOutput() : volume_(MIX_MAX_VOLUME) {
     // SDL would otherwise swallow SIGINT and SIGTERM into events nobody reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        throw std::runtime_error(std::string("SDL audio: ") + SDL_GetError());
-    }
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_FLAC);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, 2048) != 0) {
-        std::string text = std::string("Mix_OpenAudio: ") + Mix_GetError();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        throw std::runtime_error(text);
-    }
+    open_device();
     open_ = true;
-    if (SDL_GetAudioDeviceStatus(kMixerDevice) == SDL_AUDIO_PLAYING) device_ = int(kMixerDevice);
-    rest();
-}
-
-void AudioOutput::rest() {
-    if (!device_ || resting_) return;
-    // Paused, SDL's thread still wakes every buffer to play silence; holding the device's lock
-    // keeps it waiting on that lock instead, at no cost, until wake().
-    SDL_PauseAudioDevice(SDL_AudioDeviceID(device_), 1);
-    SDL_LockAudioDevice(SDL_AudioDeviceID(device_));
-    resting_ = true;
-}
-
-void AudioOutput::wake() {
-    if (!resting_) return;
-    SDL_UnlockAudioDevice(SDL_AudioDeviceID(device_));
-    SDL_PauseAudioDevice(SDL_AudioDeviceID(device_), 0);
-    resting_ = false;
+    close_device();
 }
 
 AudioOutput::~AudioOutput() {
     shut_down();
 }
 
-void AudioOutput::shut_down() {
-    if (!open_) return;
-    halt();
-    wake();  // closing waits for the thread, which must not be held
-    open_ = false;
+void AudioOutput::open_device() {
+    if (device_open_) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        throw OutputUnavailable(std::string("SDL audio : ") + SDL_GetError());
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_FLAC);
+    // The sound server's own format: 16-bit stereo at 44.1 kHz reaches it unconverted.
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kMixFrames) != 0) {
+        std::string text = std::string("Mix_OpenAudio : ") + Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        throw OutputUnavailable(text);
+    }
+    Mix_VolumeMusic(volume_);
+    device_open_ = true;
+    mixes.store(0);
+    Mix_SetPostMix(count_mix, nullptr);
+}
+
+void AudioOutput::close_device() {
+    if (!device_open_) return;
+    free_music();
     Mix_CloseAudio();
     Mix_Quit();
+    // The whole subsystem goes: its connection to a sound server that restarted is dead, and a
+    // new one is made at the next open.
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device_open_ = false;
+}
+
+void AudioOutput::free_music() {
+    draining_ = false;
+    ran_out_at_.reset();
+    if (!music_) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(music_);
+    music_ = nullptr;
+}
+
+void AudioOutput::shut_down() {
+    if (!open_) return;
+    close_device();
+    open_ = false;
 }
 
 void AudioOutput::halt() {
-    if (!open_) return;
-    Mix_HaltMusic();
-    if (music_) Mix_FreeMusic(music_);
-    music_ = nullptr;
-    rest();
+    close_device();
 }
 
-void AudioOutput::play_file(const std::string& file_path) {
-    halt();
+void AudioOutput::play_file(const std::string& file_path, double start_seconds) {
     if (!open_) throw std::runtime_error("sortie audio fermée");
+    free_music();
     // Checked before the mixer opens it: it would block on a FIFO, or read a huge file that is
     // not what its name says to its end before refusing it.
     if (std::optional<std::string> why = reason_not_to_play(file_path)) {
+        close_device();
         throw std::runtime_error(*why);
     }
+    const bool opening = !device_open_;
+    open_device();
     music_ = Mix_LoadMUS(file_path.c_str());
-    if (!music_) throw std::runtime_error(Mix_GetError());
-    wake();
-    if (Mix_PlayMusic(music_, 1) != 0) {
+    if (!music_) {
         std::string text = Mix_GetError();
-        halt();
+        close_device();
+        throw std::runtime_error(text);
+    }
+    // Started at its place in one call: a seek after the start would let the first mix out. A
+    // start from the beginning seeks nothing, since a decoder's seek to 0 may skip its first
+    // samples.
+    if (opening) wait_for_stream_to_run();
+    const int started = start_seconds > 0 ? Mix_FadeInMusicPos(music_, 1, 0, start_seconds)
+                                          : Mix_PlayMusic(music_, 1);
+    if (started != 0) {
+        std::string text = Mix_GetError();
+        close_device();
         throw std::runtime_error(text);
     }
 }
 
 void AudioOutput::pause() {
-    if (!open_) return;
-    Mix_PauseMusic();
-    rest();
+    // The device keeps running: what it already holds plays out, then silence, and a resume goes
+    // on with the very next sample.
+    if (music_ && !draining_) Mix_PauseMusic();
 }
 
 void AudioOutput::resume() {
-    if (!open_) return;
-    wake();
-    Mix_ResumeMusic();
+    if (music_ && !draining_) Mix_ResumeMusic();
+}
+
+void AudioOutput::drain() {
+    if (!music_ || draining_) return;
+    if (Mix_PausedMusic() || stream_length() - position_ms() / 1000.0 > kMostToDrain) {
+        halt();
+        return;
+    }
+    draining_ = true;
+}
+
+std::optional<std::string> AudioOutput::check() {
+    if (!device_open_) return std::nullopt;
+    if (SDL_GetAudioDeviceStatus(kMixerDevice) == SDL_AUDIO_STOPPED) {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        std::string reason = std::string(driver ? driver : "SDL") + " : périphérique perdu";
+        close_device();
+        return reason;
+    }
+    if (draining_ && !Mix_PlayingMusic()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!ran_out_at_) ran_out_at_ = now;
+        if (now - *ran_out_at_ >= kTail) close_device();
+    }
+    return std::nullopt;
 }
 
 void AudioOutput::set_position(double seconds) {
-    if (!music_ || Mix_SetMusicPosition(seconds) != 0) {
-        throw std::runtime_error(std::string("Mix_SetMusicPosition: ") +
-                                 (music_ ? Mix_GetError() : "aucune piste"));
+    if (!music_ || draining_ || Mix_SetMusicPosition(seconds) != 0) {
+        throw std::runtime_error(std::string("Mix_SetMusicPosition : ") +
+                                 (music_ && !draining_ ? Mix_GetError() : "aucune piste"));
     }
 }
 
@@ -126,15 +199,16 @@ double AudioOutput::stream_length() const {
 }
 
 void AudioOutput::set_volume(double volume) {
-    Mix_VolumeMusic(static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+    volume_ = static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
+    if (device_open_) Mix_VolumeMusic(volume_);
 }
 
 double AudioOutput::volume() const {
-    return double(Mix_VolumeMusic(-1)) / MIX_MAX_VOLUME;
+    return double(volume_) / MIX_MAX_VOLUME;
 }
 
 bool AudioOutput::is_active() const {
-    return music_ && Mix_PlayingMusic();
+    return music_ && !draining_ && Mix_PlayingMusic();
 }
 
 }  // namespace tonnelix

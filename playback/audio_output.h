@@ -1,16 +1,26 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 struct _Mix_Music;
 
 namespace tonnelix {
 
-// The process's audio output and its one music stream: opened once at start-up, shut down once by
-// the close handler.
+// The sound output itself cannot be opened (no sound server, no device): nothing is wrong with
+// the file.
+struct OutputUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The process's audio output and its one music stream. The device is opened when a track starts
+// and closed again once nothing plays (the output rests: no mixing thread, no sound-server
+// stream), so a sound server that went away and came back is simply opened anew.
 class AudioOutput {
   public:
-    // Opens the output with the mixer's default settings; throws std::runtime_error on failure.
+    // Opens the output once, to know that there is one, then rests; throws OutputUnavailable.
     AudioOutput();
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
@@ -20,15 +30,18 @@ class AudioOutput {
     void shut_down();
     bool is_open() const { return open_; }
 
-    // Stops whatever plays and frees it. Whenever nothing plays (halted, paused, before the first
-    // track) the output rests: its mixing thread waits without waking until a track plays again.
+    // Stops whatever plays at once, frees it, and rests.
     void halt();
-    // Loads the file and plays it once from its start; throws std::runtime_error with the reason
-    // (the mixer's text, or why it was not handed to the mixer at all, see reason_not_to_play)
-    // when it cannot, leaving nothing loaded.
-    void play_file(const std::string& file_path);
+    // Loads the file and plays it once from `start_seconds`, opening the output first if it rests;
+    // throws OutputUnavailable when the output cannot be opened, and std::runtime_error with the
+    // reason (the mixer's text, or why it was not handed to the mixer at all, see
+    // reason_not_to_play) when the file cannot be played, leaving nothing loaded.
+    void play_file(const std::string& file_path, double start_seconds = 0);
     void pause();
     void resume();
+    // Lets the stream play what it still holds to its last sample, then rests (see check);
+    // a stream that would still play for more than a moment is halted instead.
+    void drain();
     // Moves the stream to `seconds` from its start; throws std::runtime_error when refused.
     void set_position(double seconds);
     // The stream's own position in milliseconds, right after a seek too; 0 when nothing is loaded.
@@ -39,18 +52,26 @@ class AudioOutput {
     void set_volume(double volume);
     // The music's volume, from 0 to 1.
     double volume() const;
-    // True while the stream plays or is paused; false once it has run out or was stopped.
+    // True while the stream plays or is paused; false once it has run out, drains or was stopped.
     bool is_active() const;
-    // True while the output's mixing thread is held still because nothing plays (see rest()).
-    bool is_resting() const { return resting_; }
+    // True while the device is closed because nothing plays.
+    bool is_resting() const { return !device_open_; }
+
+    // To be called every fraction of a second while the output does not rest: finishes a drain
+    // (the output then rests), and notices an output that was lost (the sound server stopped,
+    // the device went away). A lost output is closed with its track, and the reason returned.
+    std::optional<std::string> check();
 
   private:
-    void rest();
-    void wake();
+    void open_device();
+    void close_device();
+    void free_music();
 
     bool open_ = false;
-    int device_ = 0;  // the mixer's device, when it could be found; 0: never rested
-    bool resting_ = false;
+    bool device_open_ = false;
+    bool draining_ = false;
+    std::optional<std::chrono::steady_clock::time_point> ran_out_at_;  // while draining
+    int volume_;
     _Mix_Music* music_ = nullptr;
 };
 

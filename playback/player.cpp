@@ -10,9 +10,17 @@
 namespace tonnelix {
 
 Player::Player(AudioOutput& audio, LengthProbe probe, QObject* parent)
-    : QObject(parent), audio_(audio), probe_(std::move(probe)), timer_(new QTimer(this)) {
+    : QObject(parent),
+      audio_(audio),
+      probe_(std::move(probe)),
+      timer_(new QTimer(this)),
+      watch_(new QTimer(this)) {
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &Player::tick);
+    // Four times a second: a lost output is noticed well within two seconds, at no real cost
+    // next to the mixing thread's own twenty wake-ups.
+    watch_->setInterval(250);
+    connect(watch_, &QTimer::timeout, this, &Player::watch);
 }
 
 Player::~Player() = default;
@@ -22,15 +30,18 @@ Player::Status Player::status() const {
     return paused_ ? Status::paused : Status::playing;
 }
 
-bool Player::play(const QString& file_path, const QString& title) {
-    audio_.halt();
-    timer_->stop();  // one progress loop at a time
-    path_ = file_path;
-    title_ = title;
+bool Player::start_stream(const QString& file_path, double start_seconds) {
     try {
-        audio_.play_file(file_path.toStdString());
+        audio_.play_file(file_path.toStdString(), start_seconds);
+    } catch (const OutputUnavailable& e) {
+        if (!audio_.is_resting()) watch_->start();
+        emit outputUnavailable(QString::fromUtf8(e.what()));
+        return false;
     } catch (const std::exception& e) {
         // Nothing plays, so nothing may look as if it did.
+        timer_->stop();
+        resume_at_.reset();
+        path_ = file_path;
         loaded_ = false;
         length_ = 0;
         set_flags(false, false);
@@ -38,6 +49,23 @@ bool Player::play(const QString& file_path, const QString& title) {
         emit failed(file_path, QString::fromUtf8(e.what()));
         return false;
     }
+    resume_at_.reset();
+    last_position_ = start_seconds;
+    watch_->start();
+    return true;
+}
+
+bool Player::play(const QString& file_path, const QString& title) {
+    // The title is shown even when the file will not play; an output that cannot be opened
+    // changes nothing at all.
+    const QString previous_title = title_;
+    title_ = title;
+    if (!start_stream(file_path, 0)) {
+        if (path_ != file_path) title_ = previous_title;
+        return false;
+    }
+    timer_->stop();  // one progress loop at a time
+    path_ = file_path;
     length_ = probe_(file_path);
     if (length_ <= 0) length_ = audio_.stream_length();
     loaded_ = true;
@@ -51,6 +79,13 @@ void Player::toggle() {
     if (!playing_ && path_) {
         // "Play" after the end (or after a file that would not play) starts that track again.
         play(*path_, title_);
+        return;
+    }
+    if (paused_ && resume_at_ && path_) {
+        // The output was lost here: opened anew, the track goes on from where it was.
+        if (!start_stream(*path_, *resume_at_)) return;
+        set_flags(playing_, false);
+        restart_loop();
         return;
     }
     if (paused_) {
@@ -74,13 +109,18 @@ void Player::pause() {
 
 void Player::stop() {
     if (!playing_) return;
-    finish();
+    finish(false);
 }
 
 void Player::seek_to(double seconds) {
     seconds = std::max(0.0, seconds);
     if (playing_ && length_ > 0 && seconds >= length_) {
-        finish();
+        finish(false);
+        return;
+    }
+    if (playing_ && resume_at_) {
+        resume_at_ = seconds;  // the output is lost: the track goes on from there once found again
+        emit seeked(seconds);
         return;
     }
     audio_.set_position(seconds);
@@ -101,7 +141,8 @@ void Player::restart_loop() {
 }
 
 double Player::position() const {
-    return playing_ ? double(audio_.position_ms()) / 1000.0 : 0.0;
+    if (!playing_) return 0.0;
+    return resume_at_ ? *resume_at_ : double(audio_.position_ms()) / 1000.0;
 }
 
 double Player::volume() const {
@@ -118,18 +159,34 @@ void Player::tick() {
     const double current = double(audio_.position_ms()) / 1000.0;
     // A stream that stopped by itself has ended, even short of the probed length.
     if (current >= length_ || !audio_.is_active()) {
-        finish();
+        finish(true);
         return;
     }
     emit progressed(current);
     timer_->start(1000);  // counted from the end of this tick
 }
 
-void Player::finish() {
+void Player::finish(bool drain) {
     timer_->stop();
-    audio_.halt();
+    resume_at_.reset();
+    if (drain) {
+        audio_.drain();
+    } else {
+        audio_.halt();
+    }
     set_flags(false, false);
     emit ended();
+}
+
+void Player::watch() {
+    if (playing_ && !paused_) last_position_ = double(audio_.position_ms()) / 1000.0;
+    const std::optional<std::string> lost = audio_.check();
+    if (audio_.is_resting()) watch_->stop();
+    if (!lost || !playing_) return;
+    // Paused where it was heard last; the loop ends at its next tick.
+    resume_at_ = last_position_;
+    set_flags(true, true);
+    emit outputLost(QString::fromStdString(*lost));
 }
 
 void Player::set_flags(bool playing, bool paused) {

@@ -75,16 +75,29 @@ class Player final : public QObject {
     void ended();
     // The file could not be played, for the decoder's `reason`.
     void failed(const QString& file_path, const QString& reason);
+    // The sound output went away while a track played or was paused: the player is paused where
+    // the track was, and the next play opens the output again.
+    void outputLost(const QString& reason);
+    // A track could not start (or resume) because the output cannot be opened; nothing changed.
+    void outputUnavailable(const QString& reason);
     void volumeChanged(double volume);
 
   private:
     void tick();
-    void finish();
+    // Ends the track; `drain` lets the stream's last samples reach the speaker first.
+    void finish(bool drain);
+    // Starts `file_path` at `start_seconds`; false, with its signal sent, when it does not play.
+    bool start_stream(const QString& file_path, double start_seconds);
+    // Watches the output while it does not rest: a drain ending, an output lost.
+    void watch();
     void set_flags(bool playing, bool paused);
 
     AudioOutput& audio_;
     LengthProbe probe_;
     QTimer* timer_;  // single-shot: each tick schedules the next
+    QTimer* watch_;  // while the output does not rest
+    std::optional<double> resume_at_;  // the output was lost with the track here
+    double last_position_ = 0;         // as the watch last saw it, the output still there
     bool playing_ = false;
     bool paused_ = false;
     bool loaded_ = false;

@@ -37,7 +37,8 @@ class PlayerTest : public WorkdirTest {
 
 TEST_F(PlayerTest, EveryControlMovesTheStatusAsThePauseButtonWould) {
     // Each step: what is done, then the status, whether the stream is live and whether the output
-    // rests (its mixing thread held still, since nothing plays) afterwards.
+    // rests (its device closed, since nothing plays; a pause keeps it, so that a resume goes on
+    // with the very next sample) afterwards.
     struct Step {
         const char* what;
         std::function<void(Player&)> act;
@@ -49,11 +50,11 @@ TEST_F(PlayerTest, EveryControlMovesTheStatusAsThePauseButtonWould) {
     const Step steps[] = {
         {"play", [](Player& p) { p.play(track("flac16.flac"), "Piste"); }, Status::playing, true,
          false},
-        {"pause", [](Player& p) { p.pause(); }, Status::paused, true, true},
-        {"pause again", [](Player& p) { p.pause(); }, Status::paused, true, true},
+        {"pause", [](Player& p) { p.pause(); }, Status::paused, true, false},
+        {"pause again", [](Player& p) { p.pause(); }, Status::paused, true, false},
         {"play resumes", [](Player& p) { p.play_or_resume(); }, Status::playing, true, false},
         {"play again", [](Player& p) { p.play_or_resume(); }, Status::playing, true, false},
-        {"toggle", [](Player& p) { p.toggle(); }, Status::paused, true, true},
+        {"toggle", [](Player& p) { p.toggle(); }, Status::paused, true, false},
         {"stop", [](Player& p) { p.stop(); }, Status::stopped, false, true},
         {"stop again", [](Player& p) { p.stop(); }, Status::stopped, false, true},
         {"pause while stopped", [](Player& p) { p.pause(); }, Status::stopped, false, true},
