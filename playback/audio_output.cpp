@@ -5,6 +5,7 @@
 
 #include "playback/file_check.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <optional>
@@ -46,7 +47,8 @@ void count_mix(void*, Uint8*, int) {
 // through that rewind. Bounded, for a server that is slow to start.
 void wait_for_stream_to_run() {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (mixes.load(std::memory_order_relaxed) < 3 && std::chrono::steady_clock::now() < give_up) {
+    while (mixes.load(std::memory_order_relaxed) < 3 &&
+           std::chrono::steady_clock::now() < give_up) {
         SDL_Delay(2);
     }
 }
@@ -114,6 +116,18 @@ void AudioOutput::halt() {
     close_device();
 }
 
+void AudioOutput::load(double start_seconds) {
+    base_frame_ = 0;
+    if (wav_) {
+        base_frame_ =
+            static_cast<std::uint64_t>(std::llround(std::max(0.0, start_seconds) * wav_->rate));
+        SDL_RWops* window = open_wav_from(path_, *wav_, base_frame_);
+        music_ = window ? Mix_LoadMUSType_RW(window, MUS_WAV, 1) : nullptr;
+    } else {
+        music_ = Mix_LoadMUS(path_.c_str());
+    }
+}
+
 void AudioOutput::play_file(const std::string& file_path, double start_seconds) {
     if (!open_) throw std::runtime_error("sortie audio fermée");
     free_music();
@@ -125,18 +139,20 @@ void AudioOutput::play_file(const std::string& file_path, double start_seconds) 
     }
     const bool opening = !device_open_;
     open_device();
-    music_ = Mix_LoadMUS(file_path.c_str());
+    path_ = file_path;
+    wav_ = read_wav_layout(file_path);
+    load(start_seconds);
     if (!music_) {
         std::string text = Mix_GetError();
         close_device();
         throw std::runtime_error(text);
     }
-    // Started at its place in one call: a seek after the start would let the first mix out. A
-    // start from the beginning seeks nothing, since a decoder's seek to 0 may skip its first
-    // samples.
     if (opening) wait_for_stream_to_run();
-    const int started = start_seconds > 0 ? Mix_FadeInMusicPos(music_, 1, 0, start_seconds)
-                                          : Mix_PlayMusic(music_, 1);
+    // Started at its place in one call: a seek after the start would let the first mix out. A
+    // WAV's window already begins there; a start from the beginning seeks nothing, since a
+    // decoder's seek to 0 may skip its first samples.
+    const int started = start_seconds > 0 && !wav_ ? Mix_FadeInMusicPos(music_, 1, 0, start_seconds)
+                                                   : Mix_PlayMusic(music_, 1);
     if (started != 0) {
         std::string text = Mix_GetError();
         close_device();
@@ -180,20 +196,41 @@ std::optional<std::string> AudioOutput::check() {
 }
 
 void AudioOutput::set_position(double seconds) {
-    if (!music_ || draining_ || Mix_SetMusicPosition(seconds) != 0) {
-        throw std::runtime_error(std::string("Mix_SetMusicPosition : ") +
-                                 (music_ && !draining_ ? Mix_GetError() : "aucune piste"));
+    if (!music_ || draining_) throw std::runtime_error("Mix_SetMusicPosition : aucune piste");
+    if (!wav_) {
+        if (Mix_SetMusicPosition(seconds) != 0) {
+            throw std::runtime_error(std::string("Mix_SetMusicPosition : ") + Mix_GetError());
+        }
+        return;
+    }
+    // A new window from the frame asked for, swapped in between two mixes: what the device
+    // already holds plays out, then the file goes on from there, paused if it was.
+    SDL_LockAudioDevice(kMixerDevice);
+    const bool paused = Mix_PausedMusic();
+    Mix_HaltMusic();
+    Mix_FreeMusic(music_);
+    load(seconds);
+    const bool started = music_ && Mix_PlayMusic(music_, 1) == 0;
+    if (started && paused) Mix_PauseMusic();
+    SDL_UnlockAudioDevice(kMixerDevice);
+    if (!started) {
+        std::string text = Mix_GetError();
+        free_music();
+        throw std::runtime_error(text);
     }
 }
 
 long long AudioOutput::position_ms() const {
     if (!music_) return 0;
     double seconds = Mix_GetMusicPosition(music_);
-    return seconds < 0 ? 0 : static_cast<long long>(seconds * 1000.0);
+    if (seconds < 0) seconds = 0;
+    if (wav_) seconds += double(base_frame_) / wav_->rate;
+    return static_cast<long long>(seconds * 1000.0);
 }
 
 double AudioOutput::stream_length() const {
     if (!music_) return 0;
+    if (wav_) return double(wav_->data_size / wav_->block) / wav_->rate;
     double seconds = Mix_MusicDuration(music_);
     return seconds > 0 ? seconds : 0;
 }

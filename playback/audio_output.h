@@ -1,9 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "playback/wav_window.h"
 
 struct _Mix_Music;
 
@@ -63,6 +66,9 @@ class AudioOutput {
     std::optional<std::string> check();
 
   private:
+    // Loads the file into the stream, set to begin at `start_seconds` where it can be (a WAV
+    // window); the mixer is told the rest when it plays.
+    void load(double start_seconds);
     void open_device();
     void close_device();
     void free_music();
@@ -73,6 +79,9 @@ class AudioOutput {
     std::optional<std::chrono::steady_clock::time_point> ran_out_at_;  // while draining
     int volume_;
     _Mix_Music* music_ = nullptr;
+    std::string path_;              // the file loaded
+    std::optional<WavLayout> wav_;  // when it is a plain WAV, played through a window
+    std::uint64_t base_frame_ = 0;  // the file's frame that window begins with
 };
 
 }  // namespace tonnelix

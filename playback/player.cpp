@@ -96,6 +96,7 @@ void Player::toggle() {
         return;
     }
     audio_.pause();
+    if (playing_) last_position_ = double(audio_.position_ms()) / 1000.0;  // where a loss resumes
     set_flags(playing_, true);
 }
 

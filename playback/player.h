@@ -94,8 +94,8 @@ class Player final : public QObject {
 
     AudioOutput& audio_;
     LengthProbe probe_;
-    QTimer* timer_;  // single-shot: each tick schedules the next
-    QTimer* watch_;  // while the output does not rest
+    QTimer* timer_;                    // single-shot: each tick schedules the next
+    QTimer* watch_;                    // while the output does not rest
     std::optional<double> resume_at_;  // the output was lost with the track here
     double last_position_ = 0;         // as the watch last saw it, the output still there
     bool playing_ = false;

@@ -108,14 +108,15 @@ void TonnelixApp::watch_player() {
     QObject::connect(player.get(), &Player::outputLost, play_button,
                      handler("output_lost", [this](const QString& reason) {
                          write_diagnostic("Sortie audio perdue : ", reason.toStdString());
-                         dialogs.error(root,
-                                       QStringLiteral("La sortie audio a été perdue : %1").arg(reason));
+                         dialogs.error(
+                             root, QStringLiteral("La sortie audio a été perdue : %1").arg(reason));
                      }));
     QObject::connect(player.get(), &Player::outputUnavailable, play_button,
                      handler("output_unavailable", [this](const QString& reason) {
                          write_diagnostic("Sortie audio indisponible : ", reason.toStdString());
                          dialogs.error(
-                             root, QStringLiteral("La sortie audio est indisponible : %1").arg(reason));
+                             root,
+                             QStringLiteral("La sortie audio est indisponible : %1").arg(reason));
                      }));
 }
 

@@ -1,13 +1,19 @@
 // The program's sound where it comes out: a private PulseAudio with a null sink, its monitor
-// recorded and compared with the file, sample by sample.
+// recorded and compared with the file, sample by sample, and the media controls on a private
+// session bus driven by playerctl.
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <chrono>
+#include <memory>
 #include <string>
 
+#include "app/startup.h"
+#include "playback/media_controls.h"
 #include "support/app_fixture.h"
 #include "support/sound_compare.h"
 #include "support/sound_server.h"
@@ -28,6 +34,8 @@ using test_support::Stretch;
 using test_support::WorkdirTest;
 using test_support::write_sound_file;
 
+const QString kBusConnection = QStringLiteral("real-sound");
+
 class RealSoundTest : public WorkdirTest, public AppHarness {
   protected:
     void SetUp() override {
@@ -39,13 +47,19 @@ class RealSoundTest : public WorkdirTest, public AppHarness {
         start();
     }
     void TearDown() override {
+        controls.reset();
+        QDBusConnection::disconnectFromBus(kBusConnection);
+        if (bus.state() != QProcess::NotRunning) {
+            bus.kill();
+            bus.waitForFinished();
+        }
         stop();
         server.reset();
         WorkdirTest::TearDown();
     }
 
     // Writes `seconds` of noise as `name` (its ending says the format), stores it in the library
-    // under its title, and gives back what a player must make of it.
+    // under `title`, and gives back what a player must make of it.
     Samples add_noise_song(const std::string& name, double seconds, const QString& title) {
         const std::string file = path(name);
         EXPECT_TRUE(write_sound_file(file, make_noise(seconds, 7)));
@@ -54,17 +68,71 @@ class RealSoundTest : public WorkdirTest, public AppHarness {
         return decode_reference(file);
     }
 
-    // True once the player shows the end of the track.
+    // Puts the program's media controls on a private session bus, as a desktop has them.
+    void start_bus() {
+        bus.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                   QStringLiteral("--print-address=1")});
+        ASSERT_TRUE(bus.waitForStarted()) << "dbus-daemon is missing";
+        ASSERT_TRUE(bus.waitForReadyRead(5000));
+        address = QString::fromUtf8(bus.readLine()).trimmed();
+        controls = std::make_unique<MediaControls>(*app->player, media_commands_for(*app));
+        controls->register_on(QDBusConnection::connectToBus(address, kBusConnection));
+    }
+
+    // playerctl on that bus, run while the event loop goes on answering it; what it printed.
+    QString playerctl(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("playerctl"), QStringList{"-p", "tonnelix"} + args);
+        EXPECT_TRUE(p.waitForStarted()) << "playerctl is missing";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
     bool wait_for_end(int timeout_ms) {
         return QTest::qWaitFor([&] { return !app->player->playing(); }, timeout_ms);
     }
 
+    // Plays the title from the library to its end while recording; the recording.
+    Samples record_whole_play(const QString& title, double seconds) {
+        server->start_recording();
+        app->play_song_by_title(title);
+        EXPECT_TRUE(app->player->playing());
+        EXPECT_TRUE(wait_for_end(int(seconds * 1000) + 3000));
+        QTest::qWait(600);
+        return server->stop_recording();
+    }
+
+    // Moves the slider as a user's drag does, released at `seconds`.
+    void drag_slider_to(int seconds) {
+        app->progress_scale->setSliderDown(true);
+        app->progress_scale->setSliderPosition(seconds);
+        app->progress_scale->setSliderDown(false);
+    }
+
+    // The error boxes shown so far.
+    std::vector<QString> error_texts() const {
+        std::vector<QString> out;
+        for (const auto& m : dialogs.messages) {
+            if (m.title == QStringLiteral("Erreur")) out.push_back(m.text);
+        }
+        return out;
+    }
+
     std::optional<SoundServer> server;
+    QProcess bus;
+    QString address;
+    std::unique_ptr<MediaControls> controls;
 };
+
+// ---- every sample, from the first to the last
 
 struct WholeFile {
     const char* name;
-    int tolerance;  // per sample: the mixer's MP3 decoder rounds as libmpg123's own may not
+    int tolerance;  // per sample: the mixer's MP3 decoder may round as libmpg123's own does not
 };
 
 class WholeFileTest : public RealSoundTest, public ::testing::WithParamInterface<WholeFile> {};
@@ -74,24 +142,23 @@ TEST_P(WholeFileTest, EverySampleReachesTheServerFromTheFirstToTheLast) {
     const Samples file = add_noise_song(c.name, 2.5, QStringLiteral("bruit"));
     ASSERT_GT(frames_of(file), kRate * 2);
     server->start_recording();
-    QTest::qWait(300);
     const auto started = std::chrono::steady_clock::now();
     app->play_song_by_title(QStringLiteral("bruit"));
     ASSERT_TRUE(app->player->playing());
-
     ASSERT_TRUE(wait_for_end(6000));
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(app->play_button->text(), QStringLiteral("Play"));
-    EXPECT_LT(took, double(frames_of(file)) / kRate + 1.5) << "the end came late";
-    QTest::qWait(500);
+    // The tick after the last sample ends it: within a second, and the drain, of the end.
+    EXPECT_LT(took, double(frames_of(file)) / kRate + 1.5);
+    QTest::qWait(600);
     const Samples recording = server->stop_recording();
 
     const std::vector<Stretch> s = find_stretches(recording, file, 1.0, c.tolerance);
     ASSERT_EQ(s.size(), 1u) << describe(s);
     EXPECT_EQ(s[0].from, 0) << describe(s);
     EXPECT_EQ(s[0].length, frames_of(file)) << describe(s);
-    EXPECT_EQ(s[0].matching, frames_of(file)) << describe(s);
+    EXPECT_TRUE(app->audio.is_resting()) << "the output stays open after the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WholeFileTest,
@@ -101,6 +168,162 @@ INSTANTIATE_TEST_SUITE_P(Formats, WholeFileTest,
                              std::string n = info.param.name;
                              return n.substr(n.find('.') + 1);
                          });
+
+TEST_F(RealSoundTest, APauseIsAGapOfSilenceWithNoSampleLostOrRepeated) {
+    const Samples file = add_noise_song("bruit.flac", 3, QStringLiteral("bruit"));
+    server->start_recording();
+    app->play_song_by_title(QStringLiteral("bruit"));
+    QTest::qWait(1000);
+    app->play_button->click();
+    EXPECT_EQ(app->play_button->text(), QStringLiteral("Reprendre"));
+    QTest::qWait(800);
+    app->play_button->click();
+    EXPECT_EQ(app->play_button->text(), QStringLiteral("Pause"));
+    ASSERT_TRUE(wait_for_end(5000));
+    QTest::qWait(600);
+    const std::vector<Stretch> s = find_stretches(server->stop_recording(), file);
+
+    ASSERT_EQ(s.size(), 2u) << describe(s);
+    EXPECT_EQ(s[0].from, 0) << describe(s);
+    EXPECT_EQ(s[1].from, s[0].length) << "lost or repeated at the pause: " << describe(s);
+    EXPECT_EQ(s[0].length + s[1].length, frames_of(file)) << describe(s);
+    const long long gap = s[1].at - (s[0].at + s[0].length);
+    EXPECT_GT(gap, kRate / 2) << describe(s);
+    EXPECT_LT(gap, kRate * 2) << describe(s);
+}
+
+// ---- seeks land where they were asked to
+
+struct SeekCase {
+    const char* name;
+    const char* file;
+    bool over_the_bus;  // else the slider, in its whole seconds
+    double to;          // seconds
+    long long within;   // frames
+};
+
+class SeekTest : public RealSoundTest, public ::testing::WithParamInterface<SeekCase> {};
+
+TEST_P(SeekTest, TheNextSoundIsTheFilesSoundAtTheTimeAskedFor) {
+    const SeekCase c = GetParam();
+    const Samples file = add_noise_song(c.file, 4, QStringLiteral("bruit"));
+    if (c.over_the_bus) start_bus();
+    server->start_recording();
+    app->play_song_by_title(QStringLiteral("bruit"));
+    QTest::qWait(700);
+    if (c.over_the_bus) {
+        playerctl({"position", QString::number(c.to)});
+    } else {
+        drag_slider_to(int(c.to));
+    }
+    EXPECT_NEAR(app->player->position(), c.to, 0.3);
+    ASSERT_TRUE(wait_for_end(6000));
+    QTest::qWait(600);
+    const std::vector<Stretch> s =
+        find_stretches(server->stop_recording(), file, 1.0, c.within > 100 ? 1 : 0);
+
+    ASSERT_EQ(s.size(), 2u) << describe(s);
+    EXPECT_EQ(s[0].from, 0) << describe(s);
+    EXPECT_EQ(s[1].at, s[0].at + s[0].length) << "a hole or a sound between: " << describe(s);
+    EXPECT_NEAR(double(s[1].from), c.to * kRate, double(c.within)) << describe(s);
+    EXPECT_EQ(s[1].from + s[1].length, frames_of(file)) << "to the end: " << describe(s);
+}
+
+const SeekCase kSeeks[] = {
+    {"wav_slider", "bruit.wav", false, 2, 44},  // 1 ms
+    {"wav_bus", "bruit.wav", true, 2.37, 44},
+    {"flac_slider", "bruit.flac", false, 2, 44},
+    {"flac_bus", "bruit.flac", true, 2.37, 44},
+    {"mp3_slider", "bruit.mp3", false, 2, 1152},  // one MP3 frame
+    {"mp3_bus", "bruit.mp3", true, 2.37, 1152},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeekTest, ::testing::ValuesIn(kSeeks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RealSoundTest, HalfTheVolumeOverTheBusIsHalfEverySample) {
+    const Samples file = add_noise_song("bruit.wav", 2, QStringLiteral("bruit"));
+    start_bus();
+    playerctl({"volume", "0.5"});
+    ASSERT_DOUBLE_EQ(app->player->volume(), 0.5);
+    const std::vector<Stretch> s =
+        find_stretches(record_whole_play(QStringLiteral("bruit"), 2), file, 0.5, 1);
+    ASSERT_EQ(s.size(), 1u) << describe(s);
+    EXPECT_EQ(s[0].from, 0) << describe(s);
+    EXPECT_EQ(s[0].length, frames_of(file)) << describe(s);
+}
+
+// ---- the output lost and found again
+
+TEST_F(RealSoundTest, AServerLostWhilePlayingPausesTheTrackAndTheNextPlayGoesOnFromThere) {
+    const Samples file = add_noise_song("bruit.wav", 20, QStringLiteral("bruit"));
+    start_bus();
+    app->play_song_by_title(QStringLiteral("bruit"));
+    QTest::qWait(1500);
+    const auto killed = std::chrono::steady_clock::now();
+    server->kill();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->player->paused(); }, 3000));
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(2));
+    EXPECT_EQ(app->play_button->text(), QStringLiteral("Reprendre"));
+    EXPECT_EQ(playerctl({"status"}), QStringLiteral("Paused"));
+    const double lost_at = app->player->position();
+    EXPECT_NEAR(lost_at, 1.5, 0.6);
+    QTest::qWait(2000);  // nothing more while it stays lost
+    ASSERT_EQ(error_texts().size(), 1u);
+    EXPECT_TRUE(error_texts()[0].startsWith(QStringLiteral("La sortie audio a été perdue : ")))
+        << error_texts()[0].toStdString();
+    EXPECT_EQ(app->player->position(), lost_at);
+
+    // Still no server: the press says so and the track stays paused.
+    app->play_button->click();
+    ASSERT_EQ(error_texts().size(), 2u);
+    EXPECT_TRUE(error_texts()[1].startsWith(QStringLiteral("La sortie audio est indisponible : ")))
+        << error_texts()[1].toStdString();
+    EXPECT_EQ(app->play_button->text(), QStringLiteral("Reprendre"));
+    EXPECT_TRUE(app->player->paused());
+
+    // The server is back: the next press plays on from where the track was.
+    ASSERT_TRUE(server->start()) << server->error;
+    server->start_recording();
+    app->play_button->click();
+    EXPECT_EQ(app->play_button->text(), QStringLiteral("Pause"));
+    EXPECT_EQ(playerctl({"status"}), QStringLiteral("Playing"));
+    QTest::qWait(1000);
+    EXPECT_GT(app->player->position(), lost_at + 0.5);
+    const std::vector<Stretch> s = find_stretches(server->stop_recording(), file);
+    ASSERT_GE(s.size(), 1u) << describe(s);
+    EXPECT_NEAR(double(s[0].from), lost_at * kRate, 44.0) << describe(s);
+    EXPECT_GT(s[0].length, kRate / 2) << describe(s);
+    EXPECT_EQ(error_texts().size(), 2u);
+}
+
+TEST_F(RealSoundTest, AServerLostWhilePausedIsNoticedAndANewTitleStartsFromItsStart) {
+    const Samples file = add_noise_song("bruit.flac", 20, QStringLiteral("bruit"));
+    const Samples other = add_noise_song("autre.wav", 3, QStringLiteral("autre"));
+    app->play_song_by_title(QStringLiteral("bruit"));
+    QTest::qWait(1000);
+    app->play_button->click();
+    server->kill();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !error_texts().empty(); }, 2000));
+    EXPECT_TRUE(error_texts()[0].startsWith(QStringLiteral("La sortie audio a été perdue : ")));
+    EXPECT_EQ(app->play_button->text(), QStringLiteral("Reprendre"));
+    EXPECT_TRUE(app->player->paused());
+    QTest::qWait(1000);
+    EXPECT_EQ(error_texts().size(), 1u);
+
+    // Found again by a double click on another title, which plays from its start.
+    ASSERT_TRUE(server->start()) << server->error;
+    server->start_recording();
+    app->play_song_by_title(QStringLiteral("autre"));
+    EXPECT_EQ(app->play_button->text(), QStringLiteral("Pause"));
+    ASSERT_TRUE(wait_for_end(5000));
+    QTest::qWait(600);
+    const std::vector<Stretch> s = find_stretches(server->stop_recording(), other);
+    ASSERT_EQ(s.size(), 1u) << describe(s);
+    EXPECT_EQ(s[0].from, 0) << describe(s);
+    EXPECT_EQ(s[0].length, frames_of(other)) << describe(s);
+    EXPECT_EQ(error_texts().size(), 1u);
+}
 
 }  // namespace
 }  // namespace tonnelix

@@ -32,7 +32,7 @@ Samples decode_with_mpg123(const std::string& file) {
     mpg123_init();
     int err = 0;
     std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> h(mpg123_new(nullptr, &err),
-                                                                 mpg123_delete);
+                                                               mpg123_delete);
     if (!h) return {};
     mpg123_param(h.get(), MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
     mpg123_format_none(h.get());
@@ -105,41 +105,52 @@ Samples decode_reference(const std::string& file) {
     return ends_with(file, ".mp3") ? decode_with_mpg123(file) : decode_with_sndfile(file);
 }
 
-std::vector<Stretch> find_stretches(const Samples& recording, const Samples& expected,
-                                    double scale, int tolerance, long long gap) {
+std::vector<Stretch> find_stretches(const Samples& recording, const Samples& expected, double scale,
+                                    int tolerance, long long gap) {
     const long long n = frames_of(recording), m = frames_of(expected);
     auto silent = [&](long long i) {
         return recording[std::size_t(i * 2)] == 0 && recording[std::size_t(i * 2 + 1)] == 0;
+    };
+    // Where in the file the recording's frames from `at` begin: their first frames, found whole.
+    auto locate = [&](long long at, long long length) {
+        const long long probe = std::min<long long>(32, length);
+        for (long long f = 0; f + probe <= m; ++f) {
+            long long k = 0;
+            while (k < probe && frame_matches(recording, at + k, expected, f + k, scale, tolerance))
+                ++k;
+            if (k == probe) return f;
+        }
+        return -1LL;
     };
     std::vector<Stretch> out;
     long long i = 0;
     while (i < n) {
         while (i < n && silent(i)) ++i;
         if (i >= n) break;
-        Stretch s;
-        s.at = i;
+        // The sound up to the next silence.
         long long zeros = 0, end = i;
-        for (; i < n && zeros < gap; ++i) {
-            zeros = silent(i) ? zeros + 1 : 0;
-            if (!zeros) end = i + 1;
+        for (long long k = i; k < n && zeros < gap; ++k) {
+            zeros = silent(k) ? zeros + 1 : 0;
+            if (!zeros) end = k + 1;
         }
-        s.length = end - s.at;
+        // Cut where it stops following the file: a seek, a hole, something else.
+        while (i < end) {
+            Stretch s;
+            s.at = i;
+            s.from = locate(i, end - i);
+            if (s.from < 0) {
+                s.length = end - i;
+            } else {
+                while (s.at + s.matching < end && s.from + s.matching < m &&
+                       frame_matches(recording, s.at + s.matching, expected, s.from + s.matching,
+                                     scale, tolerance))
+                    ++s.matching;
+                s.length = s.matching;
+            }
+            i += s.length;
+            out.push_back(s);
+        }
         i = end;
-        // Where in the file it begins: its first frames, found whole.
-        const long long probe = std::min<long long>(32, s.length);
-        for (long long f = 0; f + probe <= m && s.from < 0; ++f) {
-            long long k = 0;
-            while (k < probe && frame_matches(recording, s.at + k, expected, f + k, scale, tolerance))
-                ++k;
-            if (k == probe) s.from = f;
-        }
-        if (s.from >= 0) {
-            while (s.matching < s.length && s.from + s.matching < m &&
-                   frame_matches(recording, s.at + s.matching, expected, s.from + s.matching, scale,
-                                 tolerance))
-                ++s.matching;
-        }
-        out.push_back(s);
     }
     return out;
 }

@@ -23,16 +23,18 @@ bool write_sound_file(const std::string& file, const Samples& frames);
 // so the encoder's delay and padding are trimmed) for MP3. Empty when it cannot be read.
 Samples decode_reference(const std::string& file);
 
-// A stretch of sound in a recording, with where it came from in the file.
+// A stretch of a recording that follows the file, or that is sound not found in it.
 struct Stretch {
-    long long at = 0;          // first frame of the stretch in the recording
-    long long length = 0;      // frames
-    long long from = -1;       // the file's frame it begins with; -1 when it is not the file's
-    long long matching = 0;    // frames from its start that match the file within the tolerance
+    long long at = 0;        // first frame of the stretch in the recording
+    long long length = 0;    // frames
+    long long from = -1;     // the file's frame it begins with; -1 when it is not the file's
+    long long matching = 0;  // frames that follow the file from there: all of them, or none
 };
 
-// Cuts the recording into stretches of sound between silences (at least `gap` zero frames) and
-// finds each in the file: `expected` scaled by `scale`, to within `tolerance` per sample.
+// Cuts the recording into stretches that each follow the file without a break, at its silences
+// (at least `gap` zero frames) and wherever it stops following the file: `expected` scaled by
+// `scale`, to within `tolerance` per sample. A sound not in the file is one stretch up to the
+// next silence.
 std::vector<Stretch> find_stretches(const Samples& recording, const Samples& expected,
                                     double scale = 1.0, int tolerance = 0, long long gap = 16);
 

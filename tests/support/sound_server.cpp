@@ -35,17 +35,16 @@ SoundServer::~SoundServer() {
     }
 }
 
-
 bool SoundServer::start() {
     std::filesystem::remove(socket_);  // a killed server leaves it behind
     server_.setProcessEnvironment(server_environment(folder_, address()));
     server_.setProcessChannelMode(QProcess::MergedChannels);
-    server_.start(QStringLiteral("pulseaudio"),
-                  {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=false",
-                   "--log-target=stderr", "--log-level=error",
-                   "-L", "module-null-sink sink_name=out rate=44100 channels=2 format=s16le",
-                   "-L", QString::fromStdString("module-native-protocol-unix auth-anonymous=1 socket=" +
-                                                socket_)});
+    server_.start(
+        QStringLiteral("pulseaudio"),
+        {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=false",
+         "--log-target=stderr", "--log-level=error", "-L",
+         "module-null-sink sink_name=out rate=44100 channels=2 format=s16le", "-L",
+         QString::fromStdString("module-native-protocol-unix auth-anonymous=1 socket=" + socket_)});
     if (!server_.waitForStarted()) {
         error = "pulseaudio ne démarre pas (paquet pulseaudio absent ?)";
         return false;
@@ -76,9 +75,8 @@ void SoundServer::use_in_this_process() const {
 
 bool SoundServer::start_recorder() {
     recorder_.setProcessEnvironment(server_environment(folder_, address()));
-    recorder_.start(QStringLiteral("parec"),
-                    {"--device=out.monitor", "--raw", "--format=s16le", "--rate=44100",
-                     "--channels=2", "--latency-msec=10"});
+    recorder_.start(QStringLiteral("parec"), {"--device=out.monitor", "--raw", "--format=s16le",
+                                              "--rate=44100", "--channels=2", "--latency-msec=10"});
     if (!recorder_.waitForStarted()) {
         error = "parec ne démarre pas (paquet pulseaudio-utils absent ?)";
         return false;
