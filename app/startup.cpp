@@ -61,12 +61,15 @@ std::unique_ptr<MediaControls> start_media_controls(TonnelixApp& app) {
     return media;
 }
 
-int fail_start(const char* step, const std::exception& e) {
+}  // namespace
+
+int report_start_failure(Dialogs& dialogs, const char* step, const std::exception& e) {
+    // Started from the desktop's menu there is no terminal: the box is all the user sees.
+    dialogs.error(nullptr, QStringLiteral("Tonnelix ne peut pas démarrer : %1 : %2")
+                               .arg(QString::fromUtf8(step), QString::fromUtf8(e.what())));
     std::fprintf(stderr, "tonnelix: %s : %s\n", step, e.what());
     return 1;
 }
-
-}  // namespace
 
 MediaCommands media_commands_for(TonnelixApp& app) {
     return {
@@ -124,29 +127,30 @@ int run_tonnelix(int argc, char** argv) {
     // being made.
     prefetch_logo(QString::fromLatin1(kLogoPath));
 
+    // The window's class matches the installed launcher, so the desktop groups them (its boxes
+    // too).
+    QGuiApplication::setDesktopFileName(QStringLiteral("tonnelix"));
+    QtDialogs dialogs;
     std::optional<LibraryStore> store;
     try {
         store.emplace("tonnelix.db");
     } catch (const std::exception& e) {
-        return fail_start("impossible d'ouvrir la base tonnelix.db", e);
+        return report_start_failure(dialogs, "impossible d'ouvrir la base tonnelix.db", e);
     }
     std::optional<AudioOutput> audio;
     try {
         audio.emplace();
     } catch (const std::exception& e) {
-        return fail_start("impossible d'ouvrir la sortie audio", e);
+        return report_start_failure(dialogs, "impossible d'ouvrir la sortie audio", e);
     }
 
-    // The window's class matches the installed launcher, so the desktop groups them.
-    QGuiApplication::setDesktopFileName(QStringLiteral("tonnelix"));
-    QtDialogs dialogs;
     QPointer<MainWindow> root = new MainWindow;
     std::unique_ptr<TonnelixApp> app;
     try {
         app = std::make_unique<TonnelixApp>(root, *store, *audio, dialogs);
     } catch (const std::exception& e) {
         delete root;
-        return fail_start("échec du démarrage", e);
+        return report_start_failure(dialogs, "échec du démarrage", e);
     }
     root->show();
     // Once the window is up, so the bus never delays it.

@@ -1,17 +1,24 @@
 #pragma once
 
+#include <exception>
+
 #include "playback/media_controls.h"
 
 namespace tonnelix {
 
+class Dialogs;
 class TonnelixApp;
 
 // What the desktop's media controls ask of the running application `app`.
 MediaCommands media_commands_for(TonnelixApp& app);
 
+// Reports a start-up `step` that failed for `e`: the box "Tonnelix ne peut pas démarrer : …",
+// then the line on standard error once it is answered; returns the process's status, 1.
+int report_start_failure(Dialogs& dialogs, const char* step, const std::exception& e);
+
 // Runs the program: database, audio output, main window and application, then the event loop.
-// Returns 0 once the main window is closed, non-zero when the database or audio step fails (with a
-// report on standard error, before any window exists).
+// Returns 0 once the main window is closed, 1 when the database, the audio output or the
+// application cannot be made (reported by report_start_failure, before any main window).
 int run_tonnelix(int argc, char** argv);
 
 }  // namespace tonnelix

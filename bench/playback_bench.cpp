@@ -24,6 +24,7 @@
 #include "playback/duration_probe.h"
 #include "session.h"
 #include "store/library_store.h"
+#include "support/sound_server.h"
 
 namespace tonnelix {
 namespace {
@@ -139,6 +140,28 @@ BENCHMARK(BM_PlayingCpu)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseManualTime();
+
+// The same on a real sound server (a private PulseAudio with a null sink, as tests/ starts one):
+// the whole process's CPU over 60 s of the 5-minute MP3 playing, the player screen shown.
+void BM_PlayingCpuReal(benchmark::State& state) {
+    QTemporaryDir server_dir;
+    test_support::SoundServer server(server_dir.path().toStdString());
+    if (!server.start()) {
+        state.SkipWithError(server.error.c_str());
+        return;
+    }
+    server.use_in_this_process();
+    {
+        Session session(five_minute_library());
+        TonnelixApp& app = *session.app;
+        for (auto _ : state) {
+            app.play_song_by_title("Cinq minutes");
+            measure_cpu(state, 60000);
+        }
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // the other benchmarks' output
+}
+BENCHMARK(BM_PlayingCpuReal)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // The whole process's CPU time over 60 s with nothing ever played, as a share of one core: argument
 // 0 with the library screen shown (its title animating), 1 with the player screen shown.

@@ -34,26 +34,42 @@ constexpr std::chrono::milliseconds kTail{400};
 // drained: its length was probed shorter than what the stream plays.
 constexpr double kMostToDrain = 1.0;
 
-// Mixes made since the device was opened, counted on the mixing thread.
-std::atomic<int> mixes{0};
+// Mixes of silence a new stream starts with (see wait_for_stream_to_run).
+constexpr int kSilentMixes = 1;
 
-void count_mix(void*, Uint8*, int) {
-    mixes.fetch_add(1, std::memory_order_relaxed);
+}  // namespace
+
+// Runs on the mixing thread after every mix, the mixer's lock held. SDL goes on mixing once its
+// device is lost (so that programs waiting on it do not hang): the first mix that finds it lost
+// says so, at once and with no one polling.
+void AudioOutput::after_mix(void* self, Uint8*, int) {
+    auto& out = *static_cast<AudioOutput*>(self);
+    out.mixes_.fetch_add(1, std::memory_order_relaxed);
+    if (out.lost_.load()) return;
+    if (SDL_GetAudioDeviceStatus(kMixerDevice) == SDL_AUDIO_STOPPED) {
+        out.lost_.store(true);
+        if (out.on_lost_) out.on_lost_();
+        return;
+    }
+    // The stream the mixer plays, not music_, which the event loop may be swapping right now.
+    const double seconds = Mix_GetMusicPosition(nullptr);
+    if (seconds >= 0) {
+        out.heard_ms_.store(std::llround((seconds + out.window_start_.load()) * 1000.0),
+                            std::memory_order_relaxed);
+    }
 }
 
 // A sound server that takes a new stream rewinds its own buffer to start it sooner, and the
 // samples it had rendered over are not heard again: the first milliseconds of a track are lost.
-// Until the server has asked for the stream's third mix it is running, and only silence went
+// Once the server has asked for the stream's second mix it is running, and only silence went
 // through that rewind. Bounded, for a server that is slow to start.
-void wait_for_stream_to_run() {
+void AudioOutput::wait_for_stream_to_run() const {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (mixes.load(std::memory_order_relaxed) < 3 &&
+    while (mixes_.load(std::memory_order_relaxed) < kSilentMixes &&
            std::chrono::steady_clock::now() < give_up) {
-        SDL_Delay(2);
+        SDL_Delay(1);
     }
 }
-
-}  // namespace
 
 AudioOutput::AudioOutput() : volume_(MIX_MAX_VOLUME) {
     // SDL would otherwise swallow SIGINT and SIGTERM into events nobody reads.
@@ -82,8 +98,9 @@ void AudioOutput::open_device() {
     }
     Mix_VolumeMusic(volume_);
     device_open_ = true;
-    mixes.store(0);
-    Mix_SetPostMix(count_mix, nullptr);
+    mixes_.store(0);
+    lost_.store(false);
+    Mix_SetPostMix(&AudioOutput::after_mix, this);
 }
 
 void AudioOutput::close_device() {
@@ -181,7 +198,7 @@ void AudioOutput::drain() {
 
 std::optional<std::string> AudioOutput::check() {
     if (!device_open_) return std::nullopt;
-    if (SDL_GetAudioDeviceStatus(kMixerDevice) == SDL_AUDIO_STOPPED) {
+    if (lost_.load()) {
         const char* driver = SDL_GetCurrentAudioDriver();
         std::string reason = std::string(driver ? driver : "SDL") + " : périphérique perdu";
         close_device();
@@ -193,6 +210,12 @@ std::optional<std::string> AudioOutput::check() {
         if (now - *ran_out_at_ >= kTail) close_device();
     }
     return std::nullopt;
+}
+
+void AudioOutput::set_loss_notifier(std::function<void()> notify) {
+    if (device_open_) SDL_LockAudioDevice(kMixerDevice);
+    on_lost_ = std::move(notify);
+    if (device_open_) SDL_UnlockAudioDevice(kMixerDevice);
 }
 
 void AudioOutput::set_position(double seconds) {

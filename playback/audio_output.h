@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -60,12 +62,20 @@ class AudioOutput {
     // True while the device is closed because nothing plays.
     bool is_resting() const { return !device_open_; }
 
-    // To be called every fraction of a second while the output does not rest: finishes a drain
-    // (the output then rests), and notices an output that was lost (the sound server stopped,
-    // the device went away). A lost output is closed with its track, and the reason returned.
+    // Finishes a drain (the output then rests) once its tail has been heard, and closes an output
+    // that was lost (the sound server stopped, the device went away) with its track, returning
+    // the reason. To be called while a drain runs, and when the loss notifier has been called.
     std::optional<std::string> check();
+    // `notify` is called, on the mixing thread and once a loss, when the output is found lost;
+    // it should only hand the news to the event loop (then check() runs there).
+    void set_loss_notifier(std::function<void()> notify);
+    // Where the track was at the last mix before the output was lost (or now, when it is not),
+    // in milliseconds.
+    long long heard_ms() const { return heard_ms_.load(); }
 
   private:
+    static void after_mix(void* self, unsigned char* stream, int length);
+    void wait_for_stream_to_run() const;
     // Loads the file into the stream, set to begin at `start_seconds` where it can be (a WAV
     // window); the mixer is told the rest when it plays.
     void load(double start_seconds);
@@ -82,6 +92,13 @@ class AudioOutput {
     std::string path_;              // the file loaded
     std::optional<WavLayout> wav_;  // when it is a plain WAV, played through a window
     std::uint64_t base_frame_ = 0;  // the file's frame that window begins with
+
+    // Shared with the mixing thread.
+    std::atomic<int> mixes_{0};  // since the device opened
+    std::atomic<bool> lost_{false};
+    std::atomic<long long> heard_ms_{0};
+    std::atomic<double> window_start_{0};  // base_frame_ in seconds
+    std::function<void()> on_lost_;        // set and called under the mixer's lock
 };
 
 }  // namespace tonnelix

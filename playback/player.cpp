@@ -17,13 +17,16 @@ Player::Player(AudioOutput& audio, LengthProbe probe, QObject* parent)
       watch_(new QTimer(this)) {
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &Player::tick);
-    // Four times a second: a lost output is noticed well within two seconds, at no real cost
-    // next to the mixing thread's own twenty wake-ups.
-    watch_->setInterval(250);
+    watch_->setInterval(100);  // while a track's end drains
     connect(watch_, &QTimer::timeout, this, &Player::watch);
+    // Told by the mixing thread: nothing polls while a track plays or is paused.
+    audio_.set_loss_notifier(
+        [this] { QMetaObject::invokeMethod(this, &Player::watch, Qt::QueuedConnection); });
 }
 
-Player::~Player() = default;
+Player::~Player() {
+    audio_.set_loss_notifier({});
+}
 
 Player::Status Player::status() const {
     if (!playing_) return Status::stopped;
@@ -34,7 +37,6 @@ bool Player::start_stream(const QString& file_path, double start_seconds) {
     try {
         audio_.play_file(file_path.toStdString(), start_seconds);
     } catch (const OutputUnavailable& e) {
-        if (!audio_.is_resting()) watch_->start();
         emit outputUnavailable(QString::fromUtf8(e.what()));
         return false;
     } catch (const std::exception& e) {
@@ -50,8 +52,6 @@ bool Player::start_stream(const QString& file_path, double start_seconds) {
         return false;
     }
     resume_at_.reset();
-    last_position_ = start_seconds;
-    watch_->start();
     return true;
 }
 
@@ -96,7 +96,6 @@ void Player::toggle() {
         return;
     }
     audio_.pause();
-    if (playing_) last_position_ = double(audio_.position_ms()) / 1000.0;  // where a loss resumes
     set_flags(playing_, true);
 }
 
@@ -172,6 +171,7 @@ void Player::finish(bool drain) {
     resume_at_.reset();
     if (drain) {
         audio_.drain();
+        if (!audio_.is_resting()) watch_->start();
     } else {
         audio_.halt();
     }
@@ -180,12 +180,11 @@ void Player::finish(bool drain) {
 }
 
 void Player::watch() {
-    if (playing_ && !paused_) last_position_ = double(audio_.position_ms()) / 1000.0;
     const std::optional<std::string> lost = audio_.check();
     if (audio_.is_resting()) watch_->stop();
     if (!lost || !playing_) return;
     // Paused where it was heard last; the loop ends at its next tick.
-    resume_at_ = last_position_;
+    resume_at_ = double(audio_.heard_ms()) / 1000.0;
     set_flags(true, true);
     emit outputLost(QString::fromStdString(*lost));
 }

@@ -88,7 +88,7 @@ class Player final : public QObject {
     void finish(bool drain);
     // Starts `file_path` at `start_seconds`; false, with its signal sent, when it does not play.
     bool start_stream(const QString& file_path, double start_seconds);
-    // Watches the output while it does not rest: a drain ending, an output lost.
+    // Sees to the output: a drain ending, an output lost.
     void watch();
     void set_flags(bool playing, bool paused);
 

@@ -158,7 +158,8 @@ TEST_P(WholeFileTest, EverySampleReachesTheServerFromTheFirstToTheLast) {
     ASSERT_EQ(s.size(), 1u) << describe(s);
     EXPECT_EQ(s[0].from, 0) << describe(s);
     EXPECT_EQ(s[0].length, frames_of(file)) << describe(s);
-    EXPECT_TRUE(app->audio.is_resting()) << "the output stays open after the end";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->audio.is_resting(); }, 1500))
+        << "the output stays open after the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WholeFileTest,
