@@ -27,15 +27,15 @@ constexpr SDL_AudioDeviceID kMixerDevice = 2;
 constexpr int kMixFrames = 4096;
 
 // Once the stream has given its last sample, what it gave is still on its way: in SDL's buffer
-// and in the sound server's. Closing the device before then cuts the track's end.
+// and in the sound server's. Resting the device before then cuts the track's end.
 constexpr std::chrono::milliseconds kTail{400};
 
 // A track that the player ends while the stream still holds more than this is halted, not
 // drained: its length was probed shorter than what the stream plays.
 constexpr double kMostToDrain = 1.0;
 
-// Mixes of silence a new stream starts with (see wait_for_stream_to_run).
-constexpr int kSilentMixes = 1;
+// Mixes of silence a stream starts with (see wait_for_stream_to_run).
+constexpr int kSilentMixes = 2;
 
 }  // namespace
 
@@ -59,10 +59,11 @@ void AudioOutput::after_mix(void* self, Uint8*, int) {
     }
 }
 
-// A sound server that takes a new stream rewinds its own buffer to start it sooner, and the
-// samples it had rendered over are not heard again: the first milliseconds of a track are lost.
-// Once the server has asked for the stream's second mix it is running, and only silence went
-// through that rewind. Bounded, for a server that is slow to start.
+// A sound server that takes a new stream, or one that ran dry while the output rested, rewinds
+// its own buffer to start it sooner, and the samples it had rendered over are never heard: the
+// first milliseconds of a track were lost. Once the server has asked for the stream's second mix
+// it is running, only silence went through that rewind, and a device lost while the output
+// rested has been found lost. Bounded, for a server that is slow to start.
 void AudioOutput::wait_for_stream_to_run() const {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (mixes_.load(std::memory_order_relaxed) < kSilentMixes &&
@@ -76,7 +77,7 @@ AudioOutput::AudioOutput() : volume_(MIX_MAX_VOLUME) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     open_device();
     open_ = true;
-    close_device();
+    rest();
 }
 
 AudioOutput::~AudioOutput() {
@@ -103,9 +104,40 @@ void AudioOutput::open_device() {
     Mix_SetPostMix(&AudioOutput::after_mix, this);
 }
 
+void AudioOutput::rest() {
+    if (!device_open_ || resting_) return;
+    // Paused, SDL's thread still wakes every mix to play silence; holding the device's lock keeps
+    // it waiting on that lock instead, at no cost, until wake(). (Closing the device would free
+    // the thread too, but SDL then sleeps for two mixes on the event loop.)
+    SDL_PauseAudioDevice(kMixerDevice, 1);
+    SDL_LockAudioDevice(kMixerDevice);
+    resting_ = true;
+}
+
+void AudioOutput::wake() {
+    if (!resting_) return;
+    mixes_.store(0);
+    SDL_UnlockAudioDevice(kMixerDevice);
+    SDL_PauseAudioDevice(kMixerDevice, 0);
+    resting_ = false;
+}
+
+void AudioOutput::run_device() {
+    if (device_open_ && resting_) {
+        wake();
+        wait_for_stream_to_run();
+        // Lost while it rested (the sound server restarted meanwhile): opened anew.
+        if (lost_.load()) close_device();
+    }
+    if (device_open_) return;
+    open_device();
+    wait_for_stream_to_run();
+}
+
 void AudioOutput::close_device() {
     if (!device_open_) return;
     free_music();
+    wake();  // closing waits for the thread, which must not be held
     Mix_CloseAudio();
     Mix_Quit();
     // The whole subsystem goes: its connection to a sound server that restarted is dead, and a
@@ -130,14 +162,17 @@ void AudioOutput::shut_down() {
 }
 
 void AudioOutput::halt() {
-    close_device();
+    free_music();
+    rest();
 }
 
 void AudioOutput::load(double start_seconds) {
     base_frame_ = 0;
+    window_start_.store(0);
     if (wav_) {
         base_frame_ =
             static_cast<std::uint64_t>(std::llround(std::max(0.0, start_seconds) * wav_->rate));
+        window_start_.store(double(base_frame_) / wav_->rate);
         SDL_RWops* window = open_wav_from(path_, *wav_, base_frame_);
         music_ = window ? Mix_LoadMUSType_RW(window, MUS_WAV, 1) : nullptr;
     } else {
@@ -151,20 +186,18 @@ void AudioOutput::play_file(const std::string& file_path, double start_seconds) 
     // Checked before the mixer opens it: it would block on a FIFO, or read a huge file that is
     // not what its name says to its end before refusing it.
     if (std::optional<std::string> why = reason_not_to_play(file_path)) {
-        close_device();
+        rest();
         throw std::runtime_error(*why);
     }
-    const bool opening = !device_open_;
-    open_device();
+    run_device();
     path_ = file_path;
     wav_ = read_wav_layout(file_path);
     load(start_seconds);
     if (!music_) {
         std::string text = Mix_GetError();
-        close_device();
+        rest();
         throw std::runtime_error(text);
     }
-    if (opening) wait_for_stream_to_run();
     // Started at its place in one call: a seek after the start would let the first mix out. A
     // WAV's window already begins there; a start from the beginning seeks nothing, since a
     // decoder's seek to 0 may skip its first samples.
@@ -172,7 +205,7 @@ void AudioOutput::play_file(const std::string& file_path, double start_seconds) 
                                                    : Mix_PlayMusic(music_, 1);
     if (started != 0) {
         std::string text = Mix_GetError();
-        close_device();
+        halt();
         throw std::runtime_error(text);
     }
 }
@@ -207,12 +240,13 @@ std::optional<std::string> AudioOutput::check() {
     if (draining_ && !Mix_PlayingMusic()) {
         const auto now = std::chrono::steady_clock::now();
         if (!ran_out_at_) ran_out_at_ = now;
-        if (now - *ran_out_at_ >= kTail) close_device();
+        if (now - *ran_out_at_ >= kTail) halt();
     }
     return std::nullopt;
 }
 
 void AudioOutput::set_loss_notifier(std::function<void()> notify) {
+    // Resting, the event loop holds the lock already (it is recursive).
     if (device_open_) SDL_LockAudioDevice(kMixerDevice);
     on_lost_ = std::move(notify);
     if (device_open_) SDL_UnlockAudioDevice(kMixerDevice);

@@ -20,12 +20,12 @@ struct OutputUnavailable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The process's audio output and its one music stream. The device is opened when a track starts
-// and closed again once nothing plays (the output rests: no mixing thread, no sound-server
-// stream), so a sound server that went away and came back is simply opened anew.
+// The process's audio output and its one music stream, opened at start-up. Whenever nothing plays
+// the output rests: its mixing thread waits without waking until a track starts. An output that
+// was lost (the sound server went away) is closed, and opened anew by the next track.
 class AudioOutput {
   public:
-    // Opens the output once, to know that there is one, then rests; throws OutputUnavailable.
+    // Opens the output, then rests; throws OutputUnavailable when there is none.
     AudioOutput();
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
@@ -37,9 +37,9 @@ class AudioOutput {
 
     // Stops whatever plays at once, frees it, and rests.
     void halt();
-    // Loads the file and plays it once from `start_seconds`, opening the output first if it rests;
-    // throws OutputUnavailable when the output cannot be opened, and std::runtime_error with the
-    // reason (the mixer's text, or why it was not handed to the mixer at all, see
+    // Loads the file and plays it once from `start_seconds`, waking the output (or opening it
+    // anew); throws OutputUnavailable when the output cannot be opened, and std::runtime_error with
+    // the reason (the mixer's text, or why it was not handed to the mixer at all, see
     // reason_not_to_play) when the file cannot be played, leaving nothing loaded.
     void play_file(const std::string& file_path, double start_seconds = 0);
     void pause();
@@ -59,8 +59,9 @@ class AudioOutput {
     double volume() const;
     // True while the stream plays or is paused; false once it has run out, drains or was stopped.
     bool is_active() const;
-    // True while the device is closed because nothing plays.
-    bool is_resting() const { return !device_open_; }
+    // True while the output's mixing thread is held still because nothing plays, or the output
+    // was lost and closed.
+    bool is_resting() const { return !device_open_ || resting_; }
 
     // Finishes a drain (the output then rests) once its tail has been heard, and closes an output
     // that was lost (the sound server stopped, the device went away) with its track, returning
@@ -81,10 +82,16 @@ class AudioOutput {
     void load(double start_seconds);
     void open_device();
     void close_device();
+    void rest();
+    void wake();
+    // Wakes the output, or opens it anew when it was lost, and lets a stream of silence run;
+    // throws OutputUnavailable.
+    void run_device();
     void free_music();
 
     bool open_ = false;
     bool device_open_ = false;
+    bool resting_ = false;
     bool draining_ = false;
     std::optional<std::chrono::steady_clock::time_point> ran_out_at_;  // while draining
     int volume_;
