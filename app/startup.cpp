@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include "app/command_line.h"
@@ -64,9 +65,14 @@ std::unique_ptr<MediaControls> start_media_controls(TonnelixApp& app) {
 }  // namespace
 
 int report_start_failure(Dialogs& dialogs, const char* step, const std::exception& e) {
-    // Started from the desktop's menu there is no terminal: the box is all the user sees.
-    dialogs.error(nullptr, QStringLiteral("Tonnelix ne peut pas démarrer : %1 : %2")
-                               .arg(QString::fromUtf8(step), QString::fromUtf8(e.what())));
+    // Started from the desktop's menu there is no terminal: the box is all the user sees. A
+    // platform with no screen (offscreen, minimal) has nobody to show it to, and would wait for
+    // an answer that never comes.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal")) {
+        dialogs.error(nullptr, QStringLiteral("Tonnelix ne peut pas démarrer : %1 : %2")
+                                   .arg(QString::fromUtf8(step), QString::fromUtf8(e.what())));
+    }
     std::fprintf(stderr, "tonnelix: %s : %s\n", step, e.what());
     return 1;
 }

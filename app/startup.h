@@ -12,8 +12,9 @@ class TonnelixApp;
 // What the desktop's media controls ask of the running application `app`.
 MediaCommands media_commands_for(TonnelixApp& app);
 
-// Reports a start-up `step` that failed for `e`: the box "Tonnelix ne peut pas démarrer : …",
-// then the line on standard error once it is answered; returns the process's status, 1.
+// Reports a start-up `step` that failed for `e`: the box "Tonnelix ne peut pas démarrer : …"
+// (where there is a screen to show it on), then the line on standard error once it is answered;
+// returns the process's status, 1.
 int report_start_failure(Dialogs& dialogs, const char* step, const std::exception& e);
 
 // Runs the program: database, audio output, main window and application, then the event loop.

@@ -1,5 +1,6 @@
 // TonnelixApp's members for importing songs picked in the open dialog.
 
+#include <QFileInfo>
 #include <QListView>
 
 #include "app/tonnelix_app.h"
@@ -9,6 +10,16 @@
 #include "ui/dialogs.h"
 
 namespace tonnelix {
+
+namespace {
+
+// The dialog gives names as text, and bytes that are not valid in the file names' encoding come
+// out as U+FFFD: such a name, stored, would name another file or none, and never play again.
+bool name_survived(const QString& path) {
+    return !path.contains(QChar(QChar::ReplacementCharacter)) || QFileInfo::exists(path);
+}
+
+}  // namespace
 
 void TonnelixApp::import_songs() {
     // The progress box runs the event loop: a close asked meanwhile waits for this to end.
@@ -20,11 +31,15 @@ void TonnelixApp::import_songs() {
     std::unique_ptr<Progress> progress = dialogs.start_progress(
         root, QStringLiteral("Importation des chansons…"), static_cast<int>(paths.size()));
     FramePacer refill;
-    int done = 0;
+    int done = 0, unreadable_names = 0;
     for (const QString& path : paths) {
         // The file itself is not opened here: only its name matters until it is played.
         try {
-            songs.add_song(title_from_path(path), path);
+            if (name_survived(path)) {
+                songs.add_song(title_from_path(path), path);
+            } else {
+                ++unreadable_names;  // counted in one box at the end
+            }
         } catch (const UniqueViolation&) {
             load_library();  // the list is right while the box is up
             dialogs.error(root, QStringLiteral("Cette chanson est déjà dans la bibliothèque."));
@@ -33,7 +48,12 @@ void TonnelixApp::import_songs() {
         // Cancelling, or a close, stops after the current file; everything committed stays.
         if (!progress->advance(++done) || closing()) break;
     }
+    progress.reset();
     load_library();
+    if (unreadable_names > 0) {
+        dialogs.error(
+            root, QStringLiteral("Fichiers ignorés (nom illisible) : %1").arg(unreadable_names));
+    }
 }
 
 void TonnelixApp::refill_while_importing() {

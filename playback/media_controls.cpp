@@ -244,10 +244,11 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong P
 void MprisPlayerAdaptor::OpenUri(const QString& Uri) {
     guarded("OpenUri", [&] {
         if (controls_->refused_while_busy()) return;
-        QString why;
-        const std::optional<QString> found = audio_file_named(Uri, /*paths_too=*/false, &why);
+        const std::optional<QString> found = audio_file_named(Uri, /*paths_too=*/false);
         if (!found) {
-            controls_->refuse_call(why);
+            // One answer whatever the reason: any peer on the bus may ask, and must not learn
+            // from it which paths exist or can be read.
+            controls_->refuse_call(QStringLiteral("Impossible de lire ce fichier : %1").arg(Uri));
             return;
         }
         const QString file = *found;

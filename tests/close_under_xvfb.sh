@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program in a real X server: it shows "Tonnelix", creates the database, reports the
 # missing logo, and exits 0 when asked to close as a window manager would; given a tonnelix.db that
-# is some other file, it exits non-zero with no window and leaves the file as it was.
+# is some other file, it exits non-zero with no main window (a box says why) and leaves the file as
+# it was.
 set -euo pipefail
 binary=$1
 wm_delete=$2
@@ -33,8 +34,14 @@ tables=$(sqlite3 "$work/empty/tonnelix.db" \
 mkdir "$work/other"
 printf 'Liste de courses : pain, fromage, vin.\n' >"$work/other/tonnelix.db"
 before=$(sha256sum <"$work/other/tonnelix.db")
+(cd "$work/other" && exec timeout 20 "$binary" >"$work/out2" 2>"$work/err2") &
+app_pid=$!
+# Its box says why (tests/start_failure_test.sh reads it); answered as a user does.
+box=$(wait_window Erreur) || fail "no box for a foreign tonnelix.db"
+xdotool windowfocus --sync "$box" key Return
 status=0
-(cd "$work/other" && exec timeout 20 "$binary" >"$work/out2" 2>"$work/err2") || status=$?
+wait "$app_pid" || status=$?
+app_pid=
 [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "exit status $status for a foreign tonnelix.db"
 [ -s "$work/err2" ] || fail "no error report on standard error"
 [ ! -s "$work/out2" ] || fail "the window was built: $(cat "$work/out2")"

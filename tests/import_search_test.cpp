@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -60,6 +63,26 @@ TEST_F(ImportTest, ADuplicateInTheMiddleGetsOneBoxBetweenTheOthers) {
     EXPECT_EQ(store->path_of_title("Un"), "/m/Un.mp3");
     EXPECT_EQ(store->path_of_title("Deux"), "/old/Deux.mp3");  // the stored song is untouched
     EXPECT_EQ(store->path_of_title("Trois"), "/m/Trois.wav");
+    EXPECT_EQ(list_rows(app->library_listbox), database_titles(*store));
+}
+
+// A name whose bytes are not UTF-8 reaches the program as text with U+FFFD in it: stored so, it
+// would name no file. One that really holds U+FFFD is a name like any other.
+TEST_F(ImportTest, NamesThatAreNotUtf8AreRefusedAndCountedInOneBox) {
+    start();
+    const std::string folder = path("");
+    std::ofstream(folder + "/caf\xE9.wav") << "";  // Latin-1 bytes, as an old disk has them
+    std::ofstream(folder + "/Bon.wav") << "";
+    std::ofstream(folder + "/Vrai \xEF\xBF\xBD.wav") << "";  // a real U+FFFD
+    const QString dir = QString::fromStdString(folder);
+    const QString latin1 = QFile::decodeName(QByteArray::fromStdString(folder + "/caf\xE9.wav"));
+    ASSERT_TRUE(latin1.contains(QChar(QChar::ReplacementCharacter)));
+    import({latin1, dir + "Bon.wav", dir + QString::fromUtf8("Vrai \uFFFD.wav"), latin1});
+
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<ShownMessage>{
+                  {MessageKind::error, "Erreur", "Fichiers ignorés (nom illisible) : 2"}}));
+    EXPECT_EQ(database_titles(*store), (QStringList{"Bon", QString::fromUtf8("Vrai \uFFFD")}));
     EXPECT_EQ(list_rows(app->library_listbox), database_titles(*store));
 }
 

@@ -256,6 +256,14 @@ TEST_F(MediaControlsTest, BadInputIsRefusedOrIgnoredAndNothingBreaks) {
          true, kWherePaused, "Paused"},
         {"OpenUri not a URI", [&] { return call(kPlayer + ".OpenUri", {"::%%"}); }, true,
          kWherePaused, "Paused"},
+        {"OpenUri a name that is not UTF-8",
+         [&] {
+             std::ofstream(path("caf\xE9.wav")) << "";
+             return call(
+                 kPlayer + ".OpenUri",
+                 {QUrl::fromLocalFile(QString::fromStdString(path(""))).toString() + "caf%E9.wav"});
+         },
+         true, kWherePaused, "Paused"},
         {"SetPosition other track",
          [&] {
              return call(kPlayer + ".SetPosition", {"/org/tonnelix/track/other", "1000000"});
@@ -294,6 +302,9 @@ TEST_F(MediaControlsTest, BadInputIsRefusedOrIgnoredAndNothingBreaks) {
         EXPECT_EQ(r.status != 0, c.error) << c.name << ": " << r.err.toStdString();
         if (c.error) {
             EXPECT_TRUE(r.err.contains("InvalidArgs")) << c.name;
+            // The same answer for every reason, so that no peer learns what exists.
+            EXPECT_TRUE(r.err.contains("Impossible de lire ce fichier : "))
+                << c.name << ": " << r.err.toStdString();
         }
         EXPECT_EQ(playerctl({"status"}), c.status) << c.name;
         EXPECT_NEAR(position(), c.position == kWherePaused ? paused_at : c.position, 0.5) << c.name;

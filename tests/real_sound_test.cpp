@@ -254,6 +254,22 @@ TEST_F(RealSoundTest, HalfTheVolumeOverTheBusIsHalfEverySample) {
     EXPECT_EQ(s[0].length, frames_of(file)) << describe(s);
 }
 
+TEST_F(RealSoundTest, AnUnreadableFileGetsItsBoxAndItsReasonOnTheTerminal) {
+    const std::string file = fixture("text.mp3");
+    app->songs.add_song(QStringLiteral("Texte"), QString::fromStdString(file));
+    testing::internal::CaptureStdout();
+    app->play_song_by_title(QStringLiteral("Texte"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(error_texts().size(), 1u);
+    EXPECT_EQ(error_texts()[0],
+              QStringLiteral("Impossible de lire le fichier : ") + QString::fromStdString(file));
+    const std::string line = "Impossible de lire le fichier : " + file + " : ";
+    ASSERT_NE(out.find(line), std::string::npos) << out;
+    EXPECT_NE(out[out.find(line) + line.size()], '\n') << "no reason given: " << out;
+    EXPECT_FALSE(app->player->playing());
+    EXPECT_TRUE(app->audio.is_resting());
+}
+
 // ---- the output lost and found again
 
 TEST_F(RealSoundTest, AServerLostWhilePlayingPausesTheTrackAndTheNextPlayGoesOnFromThere) {
@@ -265,6 +281,7 @@ TEST_F(RealSoundTest, AServerLostWhilePlayingPausesTheTrackAndTheNextPlayGoesOnF
     server->kill();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->player->paused(); }, 3000));
     EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(2));
+    EXPECT_TRUE(app->audio.is_resting()) << "a lost output is closed, with nothing left running";
     EXPECT_EQ(app->play_button->text(), QStringLiteral("Reprendre"));
     EXPECT_EQ(playerctl({"status"}), QStringLiteral("Paused"));
     const double lost_at = app->player->position();

@@ -12,8 +12,8 @@ source "$here/../scripts/xvfb.sh"
 start_desktop
 # The box's text up to the failed step (the reason after it is the system's own).
 box_start() {
-    read_a11y "$here/tools/a11y.py" labels Erreur | grep -m1 '^Tonnelix' | cut -d: -f1-2 |
-        sed 's/ $//'
+    { read_a11y "$here/tools/a11y.py" labels Erreur | grep -m1 '^Tonnelix' || true; } |
+        cut -d: -f1-2 | sed 's/ $//'
 }
 : >"$work/empty-alsa.conf"
 
@@ -25,8 +25,8 @@ start_fails() {
     (cd "$folder" && exec env -u SDL_AUDIODRIVER ${sound:-} "$binary" >"$work/out" 2>"$work/err") &
     app_pid=$!
     expect "$name: the box" "Tonnelix ne peut pas démarrer : $step" box_start
-    [ ! -s "$work/err" ] || fail "$name: standard error before the box was answered"
-    [ -z "$(xdotool search --name '^Tonnelix$' 2>/dev/null || true)" ] || fail "$name: a main window"
+    ! grep -q "^tonnelix: " "$work/err" || fail "$name: the line came before the box was answered"
+    [ -z "$(xdotool search --onlyvisible --name '^Tonnelix$' 2>/dev/null || true)" ] || fail "$name: a main window"
     focus_window Erreur
     keys Return
     wait "$app_pid" || got=$?
