@@ -82,6 +82,7 @@ void TonnelixApp::drop_files(const QList<QUrl>& urls) {
             const QString path = QFile::decodeName(QByteArray::fromStdString(walk.files[i]));
             chunk.emplace_back(title_from_path(path), path);
         }
+        progress->working_on(static_cast<int>(end));
         QElapsedTimer clock;
         clock.start();
         const std::vector<bool> stored = songs.add_songs_if_new(chunk);  // one commit

@@ -34,6 +34,12 @@ seed() {  # target -> corpus directory with its seeds
         fuzz_probe_mp3) cp "$fixtures"/*.mp3 "$corpus"/ ;;
         fuzz_probe_flac) cp "$fixtures"/*.flac "$corpus"/ ;;
         fuzz_title) printf '/music/01. Intro.mp3' >"$corpus/a"; printf 'C:\\M\\.mp3' >"$corpus/b" ;;
+        fuzz_drop_walk)  # a folder holding a song, a link back up and a link to the song
+            printf '\x00\x00dossier\x00\x01\x01chanson\x01\x03\x01boucle\x00\x00\x03\x01lien\x00\x02' >"$corpus/a"
+            printf '\x00\x00a\x00\x00\x01b\x00\x03\x01c\x00\x02\x03\x02d\x00\x01\x01\x03e\x01' >"$corpus/b" ;;
+        fuzz_store_rows)  # songs with text, NULL, a blob and a number; a playlist; a membership
+            printf '\x00\x03\x03Un\x03\x03/Un\x00\x00\x00\x03\x02/x\x00\x04\x02\xff\xfe\x03\x01a\x01\x03\x03Mix\x02\x01\x01\x01\x01\x01\x01' >"$corpus/a"
+            printf '\x00\x03\x02\xc3\x28\x03\x01p\x00\x02\x08\x00\x00\x00\x00\x00\x00\x00\x07\x00' >"$corpus/b" ;;
         fuzz_music_stream)
             local i=0 f
             for f in "$fixtures"/tone_half_second.wav "$fixtures"/cbr.mp3 "$fixtures"/flac16.flac; do
@@ -63,7 +69,8 @@ run() {
         return 1
     fi
 }
-targets=(fuzz_probe_wav fuzz_probe_mp3 fuzz_probe_flac fuzz_title fuzz_music_stream)
+targets=(fuzz_probe_wav fuzz_probe_mp3 fuzz_probe_flac fuzz_title fuzz_music_stream fuzz_drop_walk
+    fuzz_store_rows)
 found=0
 for ((i = 0; i < ${#targets[@]}; i += 2)); do
     run "${targets[i]}" &

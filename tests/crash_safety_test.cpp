@@ -101,15 +101,16 @@ TEST_F(CrashSafetyTest, AKillDuringADropLeavesWholeBatchesInWalkOrder) {
     // The first files of the walk, with no gap: nothing half-written.
     EXPECT_EQ(stored,
               std::vector<std::string>(walk_order.begin(), walk_order.begin() + stored.size()));
-    // And exactly the batches reported in, or one more whose report the kill cut off.
-    std::vector<long long> batches;
+    // And a whole number of the walk's batches: each batch is announced as it begins, so the
+    // count is where one of them ends, the one in flight at the kill included or not.
+    std::vector<long long> batch_ends{0};
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        if (line.startsWith("batch ")) batches.push_back(line.mid(6).toLongLong());
+        if (line.startsWith("batch-begins ")) batch_ends.push_back(line.mid(13).toLongLong());
     }
     const auto count = static_cast<long long>(stored.size());
-    EXPECT_TRUE(std::find(batches.begin(), batches.end(), count) != batches.end() ||
-                batches.empty() || count > batches.back())
-        << count << " songs";
+    EXPECT_TRUE(std::find(batch_ends.begin(), batch_ends.end(), count) != batch_ends.end())
+        << count << " songs is no batch's end; the batches ended at "
+        << ::testing::PrintToString(batch_ends);
 
     expect_program_starts_in(path(""));
 }

@@ -24,6 +24,9 @@ class Progress {
     virtual bool keep_going() = 0;
     // Sets how many steps there are, once that is known.
     virtual void set_steps(int steps) = 0;
+    // Says that the steps up to `upto` are under way, all at once (one transaction), before any
+    // of them is reported done; the box itself shows nothing of it.
+    virtual void working_on(int upto) { (void)upto; }
 };
 
 // Every modal dialog the program shows goes through here, so tests can answer them and record them.

@@ -47,6 +47,9 @@ class ScriptedProgress final : public Progress {
         return !(owner_.cancel_walk_at_tick && tick >= *owner_.cancel_walk_at_tick);
     }
     void set_steps(int) override {}
+    void working_on(int upto) override {
+        if (owner_.on_working_on) owner_.on_working_on(upto);
+    }
 
   private:
     ScriptedDialogs& owner_;

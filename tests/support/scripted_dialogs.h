@@ -52,8 +52,9 @@ class ScriptedDialogs final : public Dialogs {
 
     // The user presses the progress report's cancel button once this many steps are reported.
     std::optional<int> cancel_progress_at;
-    std::vector<int> progress_reports;          // every step count reported, in order
-    std::function<void(int done)> on_progress;  // runs at each report
+    std::vector<int> progress_reports;            // every step count reported, in order
+    std::function<void(int done)> on_progress;    // runs at each report
+    std::function<void(int upto)> on_working_on;  // runs as a batch of steps begins
     // The user presses cancel at this tick of a part of unknown length (a drop's walk).
     std::optional<int> cancel_walk_at_tick;
     int walk_ticks = 0;

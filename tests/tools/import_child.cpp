@@ -8,7 +8,8 @@
 //   import_child DIRECTORY COUNT NAME read-only
 //     the same, after making tonnelix.db read-only once the program runs;
 //   import_child DIRECTORY 0 drop TREE
-//     drops the folder TREE on the library screen, printing "batch N" as each batch is in.
+//     drops the folder TREE on the library screen, printing "batch-begins N" as the batch that
+//     ends at file N begins and "batch N" once it is in.
 // Every message box shown is printed as "box TITLE: TEXT", and "done" at the end.
 #include <sys/stat.h>
 
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
     if (name == QLatin1String("drop") && argc > 4) {
         dialogs.on_progress = [](int done) {
             std::printf("batch %d\n", done);
+            std::fflush(stdout);
+        };
+        dialogs.on_working_on = [](int upto) {
+            std::printf("batch-begins %d\n", upto);
             std::fflush(stdout);
         };
         app.drop_files({QUrl::fromLocalFile(QString::fromUtf8(argv[4]))});
