@@ -141,12 +141,13 @@ BENCHMARK(BM_PlayingCpu)
     ->Iterations(1)
     ->UseManualTime();
 
-// The same on a real sound server (a private PulseAudio with a null sink, as tests/ starts one):
-// the whole process's CPU over 60 s of the 5-minute MP3 playing, the player screen shown.
+// The same on a real sound server (a private PulseAudio with a null sink, as tests/ starts one,
+// with no recorder): the whole process's CPU over 60 s of the 5-minute MP3 playing, the player
+// screen shown.
 void BM_PlayingCpuReal(benchmark::State& state) {
     QTemporaryDir server_dir;
     test_support::SoundServer server(server_dir.path().toStdString());
-    if (!server.start()) {
+    if (!server.start(/*recorded=*/false)) {
         state.SkipWithError(server.error.c_str());
         return;
     }

@@ -14,8 +14,10 @@
 #include <set>
 #include <sstream>
 
+#include "app/startup.h"
 #include "library/title_list_model.h"
 #include "library/titles.h"
+#include "playback/media_controls.h"
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"
@@ -110,6 +112,11 @@ class RandomSessionTest : public AppTest {
         }
         start();
         root->show();
+        controls = std::make_unique<MediaControls>(*app->player, media_commands_for(*app));
+    }
+    void TearDown() override {
+        controls.reset();
+        AppTest::TearDown();
     }
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
@@ -425,6 +432,68 @@ class RandomSessionTest : public AppTest {
         }
     }
 
+    // Another program adds a song through a connection of its own; the list shows it at its next
+    // refill.
+    void do_second_writer() {
+        const int n = ++other_program_songs;
+        PeerConnection other(path("tonnelix.db"));
+        const std::string title = "Autre programme " + std::to_string(n);
+        ASSERT_EQ(other.exec("INSERT INTO songs (title, file_path) VALUES ('" + title +
+                             "', '/autre/" + std::to_string(n) + ".mp3')"),
+                  "");
+        model.songs.push_back({model.next_song++, QString::fromStdString(title),
+                               QString::fromStdString("/autre/" + std::to_string(n) + ".mp3")});
+    }
+
+    // Any program on the session bus may call with nonsense: nothing changes, and no box.
+    void do_bus_calls() {
+        auto* adaptor = controls->findChild<MprisPlayerAdaptor*>();
+        ASSERT_NE(adaptor, nullptr);
+        switch (pick(5)) {
+            case 0:
+                adaptor->OpenUri(QStringLiteral("http://example.org/a.mp3"));
+                break;
+            case 1:
+                adaptor->OpenUri(QStringLiteral("file:///absent/%E9t%E9.mp3"));
+                break;
+            case 2:
+                adaptor->OpenUri(QStringLiteral("::%%"));
+                break;
+            case 3:
+                adaptor->SetPosition(QDBusObjectPath(QStringLiteral("/org/tonnelix/track/other")),
+                                     -5);
+                break;
+            default:
+                adaptor->set_volume(chance(50) ? -1.0 : 7.0);
+        }
+        settle();
+    }
+
+    // The user keeps a copy of the library and later puts it back in place of the file, with the
+    // secondary windows closed (their snapshots name rows of the other file): the program
+    // follows the file at the path and says so once.
+    void do_backup_or_restore() {
+        if (!backup) {
+            PeerConnection db(path("tonnelix.db"));
+            std::filesystem::remove(path("copie.db"));
+            ASSERT_EQ(db.exec("VACUUM INTO '" + path("copie.db") + "'"), "");
+            backup = model;
+            return;
+        }
+        for (const char* t : {"Mes Playlists", "Playlist", "Choisir une Playlist"}) {
+            for (QWidget* w : windows_titled(root, t)) w->close();
+        }
+        settle();
+        note_new_windows(std::nullopt);
+        std::filesystem::rename(path("copie.db"), path("tonnelix.db"));
+        app->follow_library_file();
+        expect_message(MessageKind::error,
+                       QStringLiteral("La bibliothèque a été déplacée ou remplacée : %1")
+                           .arg(QString::fromStdString(path("tonnelix.db"))));
+        model = *backup;
+        backup.reset();
+    }
+
     void do_close_a_window() {
         std::vector<QWidget*> open;
         for (const char* t : {"Mes Playlists", "Playlist", "Choisir une Playlist"}) {
@@ -447,15 +516,20 @@ class RandomSessionTest : public AppTest {
     std::vector<PlaylistsWindow> playlists_windows;
     std::vector<PlaylistWindow> playlist_windows;
     std::vector<std::pair<QPointer<QWidget>, RowId>> choosers;
+    std::unique_ptr<MediaControls> controls;
+    int other_program_songs = 0;
+    std::optional<Model> backup;  // what the library held when the user copied it
 };
 
 TEST_F(RandomSessionTest, TheDatabaseAlwaysHoldsWhatTheUserDid) {
-    static const char* names[] = {"import",    "search",   "library menu", "chooser", "create",
-                                  "playlists", "playlist", "player",       "close"};
+    static const char* names[] = {"import", "search",        "library menu", "chooser",
+                                  "create", "playlists",     "playlist",     "player",
+                                  "close",  "other program", "bus",          "backup or restore"};
     std::deque<std::string> recent;
     ::testing::internal::CaptureStderr();
     for (int i = 0; i < actions; ++i) {
-        int kind = pick(9);
+        // The later kinds come seldom: another program, a bus peer, a file put back.
+        int kind = chance(6) ? 9 + pick(3) : pick(9);
         recent.push_back(std::to_string(i) + " " + names[kind]);
         if (recent.size() > 12) recent.pop_front();
         std::size_t messages_before = dialogs.messages.size();
@@ -486,8 +560,17 @@ TEST_F(RandomSessionTest, TheDatabaseAlwaysHoldsWhatTheUserDid) {
             case 7:
                 do_player();
                 break;
-            default:
+            case 8:
                 do_close_a_window();
+                break;
+            case 9:
+                do_second_writer();
+                break;
+            case 10:
+                do_bus_calls();
+                break;
+            default:
+                if (chance(20)) do_backup_or_restore();
         }
         note_new_windows(opened_playlist);
         std::string trail;

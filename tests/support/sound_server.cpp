@@ -35,7 +35,7 @@ SoundServer::~SoundServer() {
     }
 }
 
-bool SoundServer::start() {
+bool SoundServer::start(bool recorded) {
     std::filesystem::remove(socket_);  // a killed server leaves it behind
     server_.setProcessEnvironment(server_environment(folder_, address()));
     server_.setProcessChannelMode(QProcess::MergedChannels);
@@ -53,7 +53,9 @@ bool SoundServer::start() {
         QProcess info;
         info.setProcessEnvironment(server_environment(folder_, address()));
         info.start(QStringLiteral("pactl"), {"info"});
-        if (info.waitForFinished(2000) && info.exitCode() == 0) return start_recorder();
+        if (info.waitForFinished(2000) && info.exitCode() == 0) {
+            return !recorded || start_recorder();
+        }
         if (server_.state() == QProcess::NotRunning) break;
         QThread::msleep(50);
     }

@@ -19,8 +19,10 @@ class SoundServer {
     SoundServer(const SoundServer&) = delete;
     SoundServer& operator=(const SoundServer&) = delete;
 
-    // Starts the server and waits until it answers; false (with the reason in `error`) if not.
-    bool start();
+    // Starts the server and waits until it answers, with its recorder unless `recorded` is false
+    // (the recorder asks the sink for short blocks, which a desktop's sink does not render);
+    // false (with the reason in `error`) if not.
+    bool start(bool recorded = true);
     // Ends the server at once, as a crash or a restart of the audio stack does.
     void kill();
     bool running() const { return server_.state() != QProcess::NotRunning; }
