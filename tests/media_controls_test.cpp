@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "support/private_bus.h"
 #include "support/silence_wav.h"
 #include "support/workdir.h"
 
@@ -32,12 +33,8 @@ class MediaControlsTest : public WorkdirTest {
   protected:
     void SetUp() override {
         WorkdirTest::SetUp();
-        bus.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(bus.waitForStarted()) << "dbus-daemon is missing";
-        ASSERT_TRUE(bus.waitForReadyRead(5000));
-        address = QString::fromUtf8(bus.readLine()).trimmed();
+        address = test_support::start_private_bus(bus);
+        ASSERT_FALSE(address.isEmpty()) << "dbus-daemon is missing";
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "playback/media_controls.h"
 #include "support/app_fixture.h"
+#include "support/private_bus.h"
 #include "support/sound_compare.h"
 #include "support/sound_server.h"
 
@@ -70,12 +71,8 @@ class RealSoundTest : public WorkdirTest, public AppHarness {
 
     // Puts the program's media controls on a private session bus, as a desktop has them.
     void start_bus() {
-        bus.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(bus.waitForStarted()) << "dbus-daemon is missing";
-        ASSERT_TRUE(bus.waitForReadyRead(5000));
-        address = QString::fromUtf8(bus.readLine()).trimmed();
+        address = test_support::start_private_bus(bus);
+        ASSERT_FALSE(address.isEmpty()) << "dbus-daemon is missing";
         controls = std::make_unique<MediaControls>(*app->player, media_commands_for(*app));
         controls->register_on(QDBusConnection::connectToBus(address, kBusConnection));
     }
