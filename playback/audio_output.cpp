@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -65,6 +66,9 @@ void AudioOutput::after_mix(void* self, Uint8*, int) {
 // it is running, only silence went through that rewind, and a device lost while the output
 // rested has been found lost. Bounded, for a server that is slow to start.
 void AudioOutput::wait_for_stream_to_run() const {
+    // A driver with no server behind it rewinds nothing.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0)) return;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (mixes_.load(std::memory_order_relaxed) < kSilentMixes &&
            std::chrono::steady_clock::now() < give_up) {
