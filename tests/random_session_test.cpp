@@ -5,16 +5,21 @@
 
 #include <QLineEdit>
 #include <QListView>
+#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QUrl>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
 
 #include "app/startup.h"
+#include "library/audio_formats.h"
 #include "library/title_list_model.h"
 #include "library/titles.h"
 #include "playback/media_controls.h"
@@ -432,17 +437,75 @@ class RandomSessionTest : public AppTest {
         }
     }
 
-    // Another program adds a song through a connection of its own; the list shows it at its next
-    // refill.
+    // A folder dropped from a file manager: its audio files come in, walked depth first with each
+    // folder's entries in byte order, the titles already there refused, the rest ignored, and one
+    // box sums it up when anything was refused or ignored.
+    void do_drop() {
+        static const char* names[] = {"Alpha", "beta", "Été", "x'y", "01. Intro", "Zeta"};
+        static const char* endings[] = {".mp3", ".FLAC", ".wav", ".txt", ""};
+        const std::string top = path("depots/" + std::to_string(++drops));
+        std::vector<std::string> walk;  // the files the walk keeps, in its order
+        int ignored = 0;
+        std::function<void(const std::string&, int)> make = [&](const std::string& folder,
+                                                                int depth) {
+            std::filesystem::create_directories(folder);
+            std::set<std::string> entries;
+            for (int i = pick(5); i > 0; --i) {
+                entries.insert(std::string(names[pick(6)]) + endings[pick(5)]);
+            }
+            if (depth == 0 && chance(40)) entries.insert("sous");
+            for (const std::string& name : entries) {  // a set: byte order, as the walk sorts
+                const std::string entry = folder + "/" + name;
+                if (name == "sous") {
+                    make(entry, depth + 1);
+                    continue;
+                }
+                std::ofstream(entry) << "";
+                if (audio_format_of(name)) {
+                    walk.push_back(entry);
+                } else {
+                    ++ignored;
+                }
+            }
+        };
+        make(top, 0);
+        app->drop_files({QUrl::fromLocalFile(QString::fromStdString(top))});
+        int added = 0, refused = 0;
+        for (const std::string& file : walk) {
+            const QString p = QString::fromStdString(file);
+            const QString title = title_from_path(p);
+            if (model.song_titled(title)) {
+                ++refused;
+                ++model.next_song;  // an insert the engine ignored still took its number
+            } else {
+                model.songs.push_back({model.next_song++, title, p});
+                ++added;
+            }
+        }
+        if (refused == 0 && ignored == 0) return;
+        expect_message(added > 0 ? MessageKind::information : MessageKind::error,
+                       QStringLiteral("Chansons ajoutées : %1\nDéjà dans la bibliothèque : "
+                                      "%2\nFichiers ignorés : %3")
+                           .arg(added)
+                           .arg(refused)
+                           .arg(ignored));
+    }
+
+    // Another program (the sqlite3 shell, a process of its own) adds a song; the list shows it at
+    // its next refill.
     void do_second_writer() {
         const int n = ++other_program_songs;
-        PeerConnection other(path("tonnelix.db"));
         const std::string title = "Autre programme " + std::to_string(n);
-        ASSERT_EQ(other.exec("INSERT INTO songs (title, file_path) VALUES ('" + title +
-                             "', '/autre/" + std::to_string(n) + ".mp3')"),
-                  "");
-        model.songs.push_back({model.next_song++, QString::fromStdString(title),
-                               QString::fromStdString("/autre/" + std::to_string(n) + ".mp3")});
+        const std::string file = "/autre/" + std::to_string(n) + ".mp3";
+        QProcess other;
+        other.start(QStringLiteral("sqlite3"),
+                    {"-cmd", ".timeout 2000", QString::fromStdString(path("tonnelix.db")),
+                     QString::fromStdString("INSERT INTO songs (title, file_path) VALUES ('" +
+                                            title + "', '" + file + "')")});
+        ASSERT_TRUE(other.waitForFinished(10000)) << "sqlite3 is missing";
+        ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+        model.songs.push_back(
+            {model.next_song++, QString::fromStdString(title), QString::fromStdString(file)});
     }
 
     // Any program on the session bus may call with nonsense: nothing changes, and no box.
@@ -518,18 +581,20 @@ class RandomSessionTest : public AppTest {
     std::vector<std::pair<QPointer<QWidget>, RowId>> choosers;
     std::unique_ptr<MediaControls> controls;
     int other_program_songs = 0;
+    int drops = 0;
     std::optional<Model> backup;  // what the library held when the user copied it
 };
 
 TEST_F(RandomSessionTest, TheDatabaseAlwaysHoldsWhatTheUserDid) {
     static const char* names[] = {"import", "search",        "library menu", "chooser",
                                   "create", "playlists",     "playlist",     "player",
-                                  "close",  "other program", "bus",          "backup or restore"};
+                                  "close",  "other program", "bus",          "backup or restore",
+                                  "drop"};
     std::deque<std::string> recent;
     ::testing::internal::CaptureStderr();
     for (int i = 0; i < actions; ++i) {
         // The later kinds come seldom: another program, a bus peer, a file put back.
-        int kind = chance(6) ? 9 + pick(3) : pick(9);
+        int kind = chance(8) ? 9 + pick(4) : pick(9);
         recent.push_back(std::to_string(i) + " " + names[kind]);
         if (recent.size() > 12) recent.pop_front();
         std::size_t messages_before = dialogs.messages.size();
@@ -569,8 +634,11 @@ TEST_F(RandomSessionTest, TheDatabaseAlwaysHoldsWhatTheUserDid) {
             case 10:
                 do_bus_calls();
                 break;
-            default:
+            case 11:
                 if (chance(20)) do_backup_or_restore();
+                break;
+            default:
+                do_drop();
         }
         note_new_windows(opened_playlist);
         std::string trail;
