@@ -171,13 +171,12 @@ void AudioOutput::halt() {
 }
 
 void AudioOutput::load(double start_seconds) {
-    base_frame_ = 0;
     window_start_.store(0);
     if (wav_) {
-        base_frame_ =
+        const auto frame =
             static_cast<std::uint64_t>(std::llround(std::max(0.0, start_seconds) * wav_->rate));
-        window_start_.store(double(base_frame_) / wav_->rate);
-        SDL_RWops* window = open_wav_from(path_, *wav_, base_frame_);
+        window_start_.store(double(frame) / wav_->rate);
+        SDL_RWops* window = open_wav_from(path_, *wav_, frame);
         music_ = window ? Mix_LoadMUSType_RW(window, MUS_WAV, 1) : nullptr;
     } else {
         music_ = Mix_LoadMUS(path_.c_str());
@@ -285,8 +284,7 @@ long long AudioOutput::position_ms() const {
     if (!music_) return 0;
     double seconds = Mix_GetMusicPosition(music_);
     if (seconds < 0) seconds = 0;
-    if (wav_) seconds += double(base_frame_) / wav_->rate;
-    return static_cast<long long>(seconds * 1000.0);
+    return static_cast<long long>((seconds + window_start_.load()) * 1000.0);
 }
 
 double AudioOutput::stream_length() const {

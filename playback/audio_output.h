@@ -98,13 +98,12 @@ class AudioOutput {
     _Mix_Music* music_ = nullptr;
     std::string path_;              // the file loaded
     std::optional<WavLayout> wav_;  // when it is a plain WAV, played through a window
-    std::uint64_t base_frame_ = 0;  // the file's frame that window begins with
 
     // Shared with the mixing thread.
     std::atomic<int> mixes_{0};  // since the device opened
     std::atomic<bool> lost_{false};
     std::atomic<long long> heard_ms_{0};
-    std::atomic<double> window_start_{0};  // base_frame_ in seconds
+    std::atomic<double> window_start_{0};  // where a WAV's window begins in the file, in seconds
     std::function<void()> on_lost_;        // set and called under the mixer's lock
 };
 

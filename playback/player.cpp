@@ -33,7 +33,7 @@ Player::Status Player::status() const {
     return paused_ ? Status::paused : Status::playing;
 }
 
-bool Player::start_stream(const QString& file_path, double start_seconds) {
+bool Player::start_stream(const QString& file_path, const QString& title, double start_seconds) {
     try {
         audio_.play_file(file_path.toStdString(), start_seconds);
     } catch (const OutputUnavailable& e) {
@@ -44,6 +44,7 @@ bool Player::start_stream(const QString& file_path, double start_seconds) {
         timer_->stop();
         resume_at_.reset();
         path_ = file_path;
+        title_ = title;  // shown all the same, with the box
         loaded_ = false;
         length_ = 0;
         set_flags(false, false);
@@ -56,16 +57,10 @@ bool Player::start_stream(const QString& file_path, double start_seconds) {
 }
 
 bool Player::play(const QString& file_path, const QString& title) {
-    // The title is shown even when the file will not play; an output that cannot be opened
-    // changes nothing at all.
-    const QString previous_title = title_;
-    title_ = title;
-    if (!start_stream(file_path, 0)) {
-        if (path_ != file_path) title_ = previous_title;
-        return false;
-    }
+    if (!start_stream(file_path, title, 0)) return false;
     timer_->stop();  // one progress loop at a time
     path_ = file_path;
+    title_ = title;
     length_ = probe_(file_path);
     if (length_ <= 0) length_ = audio_.stream_length();
     loaded_ = true;
@@ -83,7 +78,7 @@ void Player::toggle() {
     }
     if (paused_ && resume_at_ && path_) {
         // The output was lost here: opened anew, the track goes on from where it was.
-        if (!start_stream(*path_, *resume_at_)) return;
+        if (!start_stream(*path_, title_, *resume_at_)) return;
         set_flags(playing_, false);
         restart_loop();
         return;

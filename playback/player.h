@@ -86,8 +86,10 @@ class Player final : public QObject {
     void tick();
     // Ends the track; `drain` lets the stream's last samples reach the speaker first.
     void finish(bool drain);
-    // Starts `file_path` at `start_seconds`; false, with its signal sent, when it does not play.
-    bool start_stream(const QString& file_path, double start_seconds);
+    // Starts `file_path` at `start_seconds`; false, with its signal sent, when it does not play:
+    // a file that will not play becomes the track (`title` shown, nothing loaded), while an
+    // output that cannot be opened changes nothing.
+    bool start_stream(const QString& file_path, const QString& title, double start_seconds);
     // Sees to the output: a drain ending, an output lost.
     void watch();
     void set_flags(bool playing, bool paused);

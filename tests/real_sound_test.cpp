@@ -37,6 +37,15 @@ using test_support::write_sound_file;
 
 const QString kBusConnection = QStringLiteral("real-sound");
 
+// The recording holds the file once, whole: one stretch, from its first frame to its last.
+::testing::AssertionResult is_the_whole_file(const std::vector<Stretch>& s, const Samples& file) {
+    if (s.size() == 1 && s[0].from == 0 && s[0].length == frames_of(file)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "not the " << frames_of(file) << " frames of the file "
+                                         << "once: " << describe(s);
+}
+
 class RealSoundTest : public WorkdirTest, public AppHarness {
   protected:
     void SetUp() override {
@@ -152,9 +161,7 @@ TEST_P(WholeFileTest, EverySampleReachesTheServerFromTheFirstToTheLast) {
     const Samples recording = server->stop_recording();
 
     const std::vector<Stretch> s = find_stretches(recording, file, 1.0, c.tolerance);
-    ASSERT_EQ(s.size(), 1u) << describe(s);
-    EXPECT_EQ(s[0].from, 0) << describe(s);
-    EXPECT_EQ(s[0].length, frames_of(file)) << describe(s);
+    EXPECT_TRUE(is_the_whole_file(s, file));
     EXPECT_TRUE(QTest::qWaitFor([&] { return app->audio.is_resting(); }, 1500))
         << "the output stays open after the end";
 }
@@ -246,9 +253,7 @@ TEST_F(RealSoundTest, HalfTheVolumeOverTheBusIsHalfEverySample) {
     ASSERT_DOUBLE_EQ(app->player->volume(), 0.5);
     const std::vector<Stretch> s =
         find_stretches(record_whole_play(QStringLiteral("bruit"), 2), file, 0.5, 1);
-    ASSERT_EQ(s.size(), 1u) << describe(s);
-    EXPECT_EQ(s[0].from, 0) << describe(s);
-    EXPECT_EQ(s[0].length, frames_of(file)) << describe(s);
+    EXPECT_TRUE(is_the_whole_file(s, file));
 }
 
 TEST_F(RealSoundTest, AnUnreadableFileGetsItsBoxAndItsReasonOnTheTerminal) {
@@ -334,9 +339,7 @@ TEST_F(RealSoundTest, AServerLostWhilePausedIsNoticedAndANewTitleStartsFromItsSt
     ASSERT_TRUE(wait_for_end(5000));
     QTest::qWait(600);
     const std::vector<Stretch> s = find_stretches(server->stop_recording(), other);
-    ASSERT_EQ(s.size(), 1u) << describe(s);
-    EXPECT_EQ(s[0].from, 0) << describe(s);
-    EXPECT_EQ(s[0].length, frames_of(other)) << describe(s);
+    EXPECT_TRUE(is_the_whole_file(s, other));
     EXPECT_EQ(error_texts().size(), 1u);
 }
 
