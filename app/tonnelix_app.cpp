@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -55,8 +56,12 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
     bind_player_keys();
     build_right_click_menu();
 
+    // The rows read after the first ones reach the list as they come; a query typed meanwhile
+    // finds among them too, and is answered whole once the last row is in.
+    songs.set_listener([model = QPointer<TitleListModel>(library_model)](std::size_t from) {
+        if (model) model->follow(from);
+    });
     load_library();
-    prepare_search_after_first_frame();
     root->set_close_handler([this] { on_close(); });
     // Nothing the user did may fail without a word: a lock held too long, a full or failing disk.
     set_library_failure_notice([this](std::string_view what) {
@@ -191,6 +196,7 @@ void TonnelixApp::on_close() {
         return;
     }
     audio.shut_down();
+    songs.forget();  // a load still running ends here, before its file is closed
     store.close();
     if (root) root->deleteLater();
     QCoreApplication::quit();

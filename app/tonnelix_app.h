@@ -203,8 +203,6 @@ class TonnelixApp {
     void bind_library_keys();
     // library/drop.cpp
     void accept_drops();
-    // library/search.cpp
-    void prepare_search_after_first_frame();
     // playback/player_screen.cpp: the player screen, a view of Player.
     void build_player_screen();
     void watch_player();

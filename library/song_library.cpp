@@ -1,104 +1,232 @@
 #include "library/song_library.h"
 
+#include <QElapsedTimer>
+#include <QMetaObject>
 #include <algorithm>
+#include <numeric>
 
-#include "library/insert_rows.h"
+#include "library/title_loader.h"
 #include "library/titles.h"
 #include "ui/diagnostics.h"
+#include "ui/guard.h"
 
 namespace tonnelix {
 
 namespace {
 
-// Byte-wise UTF-8 order, as the engine compares titles, without converting: UTF-8 bytes sort as
-// code points do, and UTF-16 sorts as code points once surrogates are moved above U+FFFF.
-bool utf8_less(const QString& a, const QString& b) {
-    auto rank = [](char16_t unit) -> char32_t {
-        if (unit >= 0xE000) return char32_t(unit) - 0x800;
-        if (unit >= 0xD800) return char32_t(unit) + 0x2000;
-        return char32_t(unit);
-    };
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        if (a[i] != b[i]) return rank(a[i].unicode()) < rank(b[i].unicode());
+// Read before the first frame: a screenful and many pages more, in a few milliseconds however
+// large the library is.
+constexpr std::size_t kFirstRows = 4096;
+// The event loop copies loaded rows in for at most this long at a time.
+constexpr qint64 kSliceMs = 8;
+
+// A lone half of a surrogate pair has no UTF-8 form: such a query is matched unit by unit.
+bool has_lone_surrogate(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            return true;
+        }
     }
-    return a.size() < b.size();
+    return false;
+}
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
 }
 
 }  // namespace
 
+SongLibrary::SongLibrary(LibraryStore& store) : store_(store) {}
+
+SongLibrary::~SongLibrary() {
+    loader_.reset();  // before the receiver its calls are queued to
+}
+
+void SongLibrary::set_listener(std::function<void(std::size_t from)> listener) {
+    listener_ = std::move(listener);
+}
+
+void SongLibrary::tell(std::size_t from) {
+    if (listener_) listener_(from);
+}
+
 void SongLibrary::forget() {
+    loader_.reset();
+    arena_.clear();
     loaded_ = false;
     pending_.clear();
-    ++revision_;
+    removed_while_loading_.clear();
 }
 
 void SongLibrary::notice_other_writers() {
-    // Checked every time: a commit by another connection must show at the next refill.
-    if (store_.changed_elsewhere() || !loaded_) reload();
+    // Checked every time: a commit by another connection must show at the next refill. During a
+    // load it is checked once the load ends, against the moment the load began.
+    if (loader_) return;
+    if (!loaded_ || store_.changed_elsewhere()) start_load();
 }
 
-void SongLibrary::sync() {
+void SongLibrary::refresh() {
     notice_other_writers();
+    if (!loader_) merge_pending();
+}
+
+void SongLibrary::start_load() {
+    forget();
+    store_.changed_elsewhere();  // what others commit from now on is looked at when it ends
+    in_title_order_ = store_.titles_come_in_title_order();
+    std::unique_ptr<TitleReader> reader = store_.title_reader();
+    TitleBatch first;
+    const bool more =
+        reader->read(kFirstRows, [&first](std::string_view title) { first.add(title); });
+    arena_.append(first);
+    loaded_ = true;
+    if (!more) {
+        say_unreadable(reader->passed_over());
+        return;
+    }
+    loader_ = std::make_unique<TitleLoader>(std::move(reader), [this] { post_take(); });
+}
+
+void SongLibrary::say_unreadable(std::size_t unreadable) {
+    if (unreadable == unreadable_said_) return;  // said once, not at every read
+    unreadable_said_ = unreadable;
+    if (unreadable > 0) {
+        write_diagnostic("Titres illisibles ignorés (ni texte ni UTF-8) : ",
+                         std::to_string(unreadable));
+    }
+}
+
+void SongLibrary::post_take() {
+    // Called on the loading thread: one queued call at a time is enough, it takes all there is.
+    if (take_posted_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        &receiver_,
+        [this] {
+            guarded("load_library", [this] {
+                take_posted_ = false;
+                take_loaded(false);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void SongLibrary::append(const TitleBatch& batch) {
+    if (removed_while_loading_.empty()) {
+        arena_.append(batch);
+        return;
+    }
+    TitleBatch kept;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const std::string_view slot(batch.text.data() + start, batch.ends[i] - start);
+        const std::string_view folded(batch.folded.data() + start, batch.ends[i] - start);
+        start = batch.ends[i];
+        auto unpad = [](std::string_view s) {
+            while (!s.empty() && s.back() == char(0xFF)) s.remove_suffix(1);
+            return s;
+        };
+        const std::string_view title = unpad(slot);
+        auto gone = std::find(removed_while_loading_.begin(), removed_while_loading_.end(), title);
+        if (gone != removed_while_loading_.end()) {
+            removed_while_loading_.erase(gone);
+            continue;
+        }
+        kept.add(title, unpad(folded));
+    }
+    arena_.append(kept);
+}
+
+void SongLibrary::take_loaded(bool wait) {
+    if (!loader_) return;
+    const std::size_t from = arena_.size();
+    QElapsedTimer slice;
+    slice.start();
+    while (std::unique_ptr<TitleBatch> batch = loader_->next(wait)) {
+        append(*batch);
+        loader_->recycle(std::move(batch));
+        if (!wait && slice.elapsed() >= kSliceMs) break;
+    }
+    if (!loader_->ended()) {
+        if (arena_.size() > from) tell(from);
+        if (!wait) post_take();  // the rest in the next turn of the loop
+        return;
+    }
+    end_load();
+}
+
+void SongLibrary::end_load() {
+    const std::optional<std::string> failure = loader_->failure();
+    const std::size_t unreadable = loader_->passed_over();
+    loader_.reset();
+    removed_while_loading_.clear();
+    if (failure) {
+        loaded_ = false;  // read again at the next refresh
+        tell(0);
+        throw DatabaseError(*failure);
+    }
+    say_unreadable(unreadable);
+    // Another program's commit during the load may be in the rows read or not: read again.
+    if (store_.changed_elsewhere()) {
+        start_load();
+    } else {
+        merge_pending();
+    }
+    tell(0);
+}
+
+void SongLibrary::wait_until_loaded() {
+    refresh();
+    while (loader_) take_loaded(true);
     merge_pending();
 }
 
-void SongLibrary::reload() {
-    // Read whole before anything is replaced: a failed read leaves the titles as they were.
-    std::vector<QString> titles;
-    // Room for every row at once: growing by doubling would move 100,000 titles again and again
-    // into fresh pages. Bounded, as the largest id is whatever the file says.
-    constexpr std::int64_t kMostReserved = 1 << 20;
-    reserve_with_room(
-        titles, std::size_t(std::clamp<std::int64_t>(store_.song_count_bound(), 0, kMostReserved)));
-    const std::size_t unreadable = store_.all_titles([&titles](std::string_view row) {
-        titles.push_back(QString::fromUtf8(row.data(), qsizetype(row.size())));
-    });
-    if (unreadable != unreadable_said_) {
-        unreadable_said_ = unreadable;
-        if (unreadable > 0) {
-            write_diagnostic("Titres illisibles ignorés (ni texte ni UTF-8) : ",
-                             std::to_string(unreadable));
+QString SongLibrary::title(std::size_t row) const {
+    if (row >= arena_.size()) return {};
+    const std::string_view text = arena_.text(row);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+void SongLibrary::rows_matching(const QString& query, std::size_t from,
+                                std::vector<std::uint32_t>& rows) {
+    refresh();
+    if (has_lone_surrogate(query)) {
+        const QString lowered = lower_case(query);
+        for (std::size_t row = from; row < arena_.size(); ++row) {
+            if (lower_case(title(row)).contains(lowered)) rows.push_back(std::uint32_t(row));
         }
+        return;
     }
-    in_title_order_ = store_.titles_come_in_title_order();
-    titles_ = std::move(titles);
-    lowered_.clear();
-    lowered_ready_ = false;
-    pending_.clear();  // already in what was read
-    loaded_ = true;
-    added_after_.reset();
-    ++revision_;
+    arena_.rows_containing(utf8(lower_case(query)), from, rows);
 }
 
-void SongLibrary::prepare_search() {
-    sync();
-    if (lowered_ready_) return;
-    reserve_with_room(lowered_, titles_.size());
-    for (const QString& title : titles_) lowered_.push_back(lower_case(title));
-    lowered_ready_ = true;
-}
-
-const std::vector<QString>& SongLibrary::titles() {
-    sync();
-    return titles_;
+std::vector<QString> SongLibrary::titles() {
+    wait_until_loaded();
+    std::vector<QString> all;
+    all.reserve(arena_.size());
+    for (std::size_t row = 0; row < arena_.size(); ++row) all.push_back(title(row));
+    return all;
 }
 
 std::vector<QString> SongLibrary::titles_matching(const QString& query) {
-    prepare_search();  // once per keystroke: the titles and their lower-cased forms agree
-    const std::vector<int> rows = matching_rows(lowered_, lower_case(query));
+    wait_until_loaded();
+    std::vector<std::uint32_t> rows;
+    rows_matching(query, 0, rows);
     std::vector<QString> shown;
     shown.reserve(rows.size());
-    for (int row : rows) shown.push_back(titles_[std::size_t(row)]);
+    for (std::uint32_t row : rows) shown.push_back(title(row));
     return shown;
 }
 
 void SongLibrary::add_song(const QString& title, const QString& file_path) {
     notice_other_writers();
-    store_.add_song(title.toStdString(), file_path.toStdString());
-    // Placed at the next read, so an import of many files moves the whole list once per refill,
-    // not once per file.
-    pending_.push_back(title);
+    std::string text = utf8(title);
+    store_.add_song(text, utf8(file_path));
+    // Placed at the next refresh, so an import of many files moves the rows once per refill, not
+    // once per file.
+    pending_.push_back(std::move(text));
 }
 
 std::vector<bool> SongLibrary::add_songs_if_new(
@@ -106,57 +234,50 @@ std::vector<bool> SongLibrary::add_songs_if_new(
     notice_other_writers();
     std::vector<SongRow> rows;
     rows.reserve(songs.size());
-    for (const auto& [title, path] : songs)
-        rows.push_back({title.toStdString(), path.toStdString()});
+    for (const auto& [title, path] : songs) rows.push_back({utf8(title), utf8(path)});
     const std::vector<bool> added = store_.add_songs_if_new(rows);
-    for (std::size_t i = 0; i < songs.size(); ++i) {
-        if (added[i]) pending_.push_back(songs[i].first);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (added[i]) pending_.push_back(std::move(rows[i].title));
     }
     return added;
 }
 
 void SongLibrary::merge_pending() {
     if (pending_.empty()) return;
-    std::vector<QString> fresh = std::move(pending_);
+    std::vector<std::string> fresh = std::move(pending_);
     pending_.clear();
-    std::vector<std::size_t>& at = added_rows_;
-    at.clear();
+    std::vector<std::size_t> at;
     at.reserve(fresh.size());
     if (!in_title_order_) {
         // Newest rowids come last, in the order they were inserted.
-        for (std::size_t i = 0; i < fresh.size(); ++i) at.push_back(titles_.size() + i);
+        for (std::size_t i = 0; i < fresh.size(); ++i) at.push_back(arena_.size() + i);
     } else {
         // Where the database will return the new rows: in title order, byte-wise as the engine
         // compares, since it reads through the title index.
-        std::sort(fresh.begin(), fresh.end(), utf8_less);
-        for (std::size_t i = 0; i < fresh.size(); ++i) {
-            const auto below =
-                std::lower_bound(titles_.begin(), titles_.end(), fresh[i], utf8_less);
-            at.push_back(std::size_t(below - titles_.begin()) + i);
-        }
+        std::sort(fresh.begin(), fresh.end());
+        for (std::size_t i = 0; i < fresh.size(); ++i)
+            at.push_back(arena_.lower_bound(fresh[i]) + i);
     }
-    if (lowered_ready_)
-        insert_rows(lowered_, at, [&](std::size_t j) { return lower_case(fresh[j]); });
-    insert_rows(titles_, at, [&](std::size_t j) { return std::move(fresh[j]); });
-    added_after_ = revision_++;
-}
-
-const std::vector<std::size_t>* SongLibrary::rows_added_after(std::uint64_t revision) const {
-    return added_after_ == revision ? &added_rows_ : nullptr;
+    TitleBatch batch;
+    for (const std::string& title : fresh) batch.add(title);
+    arena_.insert(at, batch);
 }
 
 bool SongLibrary::remove_song(const QString& title) {
-    sync();
-    if (!store_.remove_song(title.toStdString())) {
-        reload();  // the titles shown were not the file's: they are now
+    refresh();
+    const std::string text = utf8(title);
+    if (!store_.remove_song(text)) {
+        if (!loader_) start_load();  // the titles shown were not the file's: they are now
         return false;
     }
-    auto it = std::find(titles_.begin(), titles_.end(), title);
-    if (it == titles_.end()) return true;
-    if (lowered_ready_) lowered_.erase(lowered_.begin() + (it - titles_.begin()));
-    titles_.erase(it);
-    added_after_.reset();
-    ++revision_;
+    if (const std::optional<std::size_t> row = arena_.find(text, in_title_order_)) {
+        arena_.erase(*row);
+    } else if (auto waiting = std::find(pending_.begin(), pending_.end(), text);
+               waiting != pending_.end()) {
+        pending_.erase(waiting);
+    } else if (loader_) {
+        removed_while_loading_.push_back(text);  // it may still come
+    }
     return true;
 }
 

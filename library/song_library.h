@@ -1,42 +1,65 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "library/title_arena.h"
 #include "store/library_store.h"
 
 namespace tonnelix {
 
+class TitleLoader;
+
 // The library's titles, held in memory in the database's order so that a refill or a keystroke
-// never re-reads 100,000 rows. Our own writes go through here and update it at once; a commit by
-// any other connection is noticed (PRAGMA data_version) and the titles are read again, so the list
+// never re-reads a million rows. The first rows are read at once and the rest on a thread of its
+// own, while the event loop runs. Our own writes go through here and update it; a commit by any
+// other connection is noticed (PRAGMA data_version) and the titles are read again, so the list
 // built from it is never stale.
+//
+// What it holds, after every change (see TitleArena for how the rows are kept):
+// - once loaded, the rows are the file's, in the order a fresh read gives them, plus nothing;
+// - while loading, a prefix of that order, less what was removed meanwhile; what was added
+//   meanwhile waits, and is placed when the load ends.
 class SongLibrary {
   public:
-    explicit SongLibrary(LibraryStore& store) : store_(store) {}
+    explicit SongLibrary(LibraryStore& store);
+    ~SongLibrary();
 
-    // Every title, in the order the database returns them.
-    const std::vector<QString>& titles();
-    // The titles whose lower-cased form contains the lower-cased form of `query`, the user's own
-    // text, in order.
+    // Brings what it holds up to the file: starts reading it when nothing is held or another
+    // program wrote to it, and places the songs added since the last call once no load runs.
+    void refresh();
+    // True while rows are still being read.
+    bool loading() const { return loader_ != nullptr; }
+    // Returns once every row is read and placed.
+    void wait_until_loaded();
+    // `listener` is told on the event loop whenever the rows changed under whoever shows them:
+    // with the first row that is new (the rows before it are as they were), or 0 when any row
+    // may have changed, as when a load ends.
+    void set_listener(std::function<void(std::size_t from)> listener);
+
+    // The rows held now.
+    std::size_t size() const { return arena_.size(); }
+    // The title of `row`.
+    QString title(std::size_t row) const;
+    // Appends to `rows`, ascending, the rows among [from, size()) whose lower-cased title
+    // contains the lower-cased form of `query`, the user's own text.
+    void rows_matching(const QString& query, std::size_t from, std::vector<std::uint32_t>& rows);
+
+    // Every title, once loaded: a copy, for checks.
+    std::vector<QString> titles();
+    // The titles that `rows_matching` finds, once loaded: a copy, for checks.
     std::vector<QString> titles_matching(const QString& query);
-    // Makes the lower-cased forms the filter needs now, so that the first keystroke costs what
-    // every other does; start-up calls it once its first frame is up.
-    void prepare_search();
 
     // Drops what it holds: the next use reads the titles again, from the file open now.
     void forget();
-
-    // Counts the changes made to the titles (read after `titles()`): whoever shows them can tell
-    // whether what it shows is current.
-    std::uint64_t revision() const { return revision_; }
-    // The rows of `titles()`, ascending, that the last change added, when that change came right
-    // after `revision` and only added rows; null otherwise.
-    const std::vector<std::size_t>* rows_added_after(std::uint64_t revision) const;
 
     // Adds and commits a song; throws UniqueViolation when the title exists, changing nothing.
     void add_song(const QString& title, const QString& file_path);
@@ -50,24 +73,27 @@ class SongLibrary {
 
   private:
     void notice_other_writers();
-    void sync();
-    void reload();
+    void start_load();
+    void take_loaded(bool wait);
+    void end_load();
+    void append(const TitleBatch& batch);
     void merge_pending();
+    void tell(std::size_t from);
+    void say_unreadable(std::size_t unreadable);
+    void post_take();
 
     LibraryStore& store_;
+    TitleArena arena_;
     bool loaded_ = false;
-    std::size_t unreadable_said_ = 0;  // the titles passed over at the last read, as last said
     bool in_title_order_ = false;
-    std::vector<QString> titles_;
-    // The lower-cased forms, row for row, once made (only a search needs them).
-    std::vector<QString> lowered_;
-    bool lowered_ready_ = false;
-    std::vector<QString> pending_;  // committed by us, not yet placed in titles_
-    std::uint64_t revision_ = 0;
-    // Where the last merge placed its rows, and the revision it started from while it is the last
-    // change (every other change clears it).
-    std::vector<std::size_t> added_rows_;
-    std::optional<std::uint64_t> added_after_;
+    std::size_t unreadable_said_ = 0;  // the titles passed over at the last read, as last said
+    std::unique_ptr<TitleLoader> loader_;
+    std::vector<std::string> pending_;  // committed by us, not yet placed in the arena
+    std::vector<std::string> removed_while_loading_;  // committed by us, maybe not read yet
+    std::function<void(std::size_t)> listener_;
+    // Lives on the event loop's thread: the loading thread's calls are queued to it.
+    QObject receiver_;
+    std::atomic<bool> take_posted_{false};
 };
 
 }  // namespace tonnelix

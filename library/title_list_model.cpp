@@ -1,48 +1,90 @@
 #include "library/title_list_model.h"
 
-#include "library/insert_rows.h"
+#include <limits>
+
 #include "library/song_library.h"
 
 namespace tonnelix {
 
-void TitleListModel::set_titles(std::vector<QString> titles) {
+namespace {
+
+// A view counts its rows in an int.
+int clamped_count(std::size_t rows) {
+    return int(std::min<std::size_t>(rows, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+void TitleListModel::show_all(SongLibrary& songs) {
+    songs_ = &songs;
+    query_.reset();
+    songs.refresh();
+    fill();
+}
+
+void TitleListModel::show_matching(SongLibrary& songs, const QString& query) {
+    songs_ = &songs;
+    // The empty query finds every title: shown as such, with no row list.
+    query_ = query.isEmpty() ? std::nullopt : std::optional<QString>(query);
+    songs.refresh();
+    fill();
+}
+
+void TitleListModel::fill() {
     beginResetModel();
-    titles_ = std::move(titles);
-    shown_revision_.reset();
+    rows_.clear();
+    covered_ = songs_->size();
+    if (query_) {
+        songs_->rows_matching(*query_, 0, rows_);
+        count_ = clamped_count(rows_.size());
+    } else {
+        rows_.shrink_to_fit();  // every title shown needs no row list
+        count_ = clamped_count(covered_);
+    }
     endResetModel();
 }
 
-void TitleListModel::show_all(SongLibrary& songs) {
-    const std::vector<QString>& all = songs.titles();
-    const std::vector<std::size_t>* added =
-        shown_revision_ ? songs.rows_added_after(*shown_revision_) : nullptr;
-    beginResetModel();
-    if (added) {
-        insert_rows(titles_, *added, [&](std::size_t j) { return all[(*added)[j]]; });
-    } else if (shown_revision_ != songs.revision()) {
-        if (titles_.capacity() < all.size()) {
-            titles_.clear();
-            reserve_with_room(titles_, all.size());
-        }
-        titles_.assign(all.begin(), all.end());
+void TitleListModel::follow(std::size_t from) {
+    if (!songs_) return;
+    if (from == 0 || from != covered_ || songs_->size() < covered_) {
+        fill();
+        return;
     }
-    shown_revision_ = songs.revision();
-    endResetModel();
+    const std::size_t first_new = query_ ? rows_.size() : covered_;
+    if (query_) songs_->rows_matching(*query_, covered_, rows_);
+    covered_ = songs_->size();
+    const std::size_t now = query_ ? rows_.size() : covered_;
+    if (now == first_new) return;
+    beginInsertRows({}, clamped_count(first_new), clamped_count(now) - 1);
+    count_ = clamped_count(now);
+    endInsertRows();
+}
+
+bool TitleListModel::complete() const {
+    return songs_ && !songs_->loading();
+}
+
+std::size_t TitleListModel::library_row(int row) const {
+    return query_ ? rows_[std::size_t(row)] : std::size_t(row);
+}
+
+QString TitleListModel::title(int row) const {
+    if (!songs_ || row < 0 || row >= count_) return {};
+    return songs_->title(library_row(row));
 }
 
 int TitleListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(titles_.size());
+    return parent.isValid() ? 0 : count_;
 }
 
 QModelIndex TitleListModel::index(int row, int column, const QModelIndex& parent) const {
-    if (parent.isValid() || column != 0 || row < 0 || std::size_t(row) >= titles_.size()) return {};
+    if (parent.isValid() || column != 0 || row < 0 || row >= count_) return {};
     return createIndex(row, column);
 }
 
 QVariant TitleListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    if (index.row() < 0 || index.row() >= rowCount()) return {};
-    return titles_[static_cast<std::size_t>(index.row())];
+    return title(index.row());
 }
 
 }  // namespace tonnelix

@@ -10,33 +10,44 @@ namespace tonnelix {
 
 class SongLibrary;
 
-// The rows of a list of titles, replaced whole; a view with uniform row heights paints it in
-// constant time however many rows it holds.
+// The rows of the library list: every title of the library, or those a query finds. It holds no
+// title: a row's text is made from the library's when the view asks for it, so showing a million
+// rows costs nothing more than showing ten, and a view with uniform row heights paints it in
+// constant time.
 class TitleListModel final : public QAbstractListModel {
     Q_OBJECT
   public:
     using QAbstractListModel::QAbstractListModel;
 
-    // Replaces every row with `titles`, in order.
-    void set_titles(std::vector<QString> titles);
-    // Replaces every row with every title of `songs`, in order. When the library only gained
-    // rows since this model last showed it whole, the rows held are moved to make room for the
-    // new ones instead of being copied again.
+    // Shows every title of `songs`, in order.
     void show_all(SongLibrary& songs);
+    // Shows the titles of `songs` whose lower-cased form contains the lower-cased `query`.
+    void show_matching(SongLibrary& songs, const QString& query);
+    // Follows the library while it changes under the rows shown: rows from library row `from` on
+    // are new and are added to what is shown (a query's matches among them); from 0, what is
+    // shown is made again.
+    void follow(std::size_t from);
+    // False while the library is still being read: more rows may come.
+    bool complete() const;
 
     // The title shown in `row`.
-    const QString& title(int row) const { return titles_[static_cast<std::size_t>(row)]; }
+    QString title(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     // The same index as the base class gives, without its four virtual calls: a view lays out
-    // 100,000 rows by asking for each one's index.
+    // a million rows by asking for each one's index.
     QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
   private:
-    std::vector<QString> titles_;
-    // The library's revision these rows are, when they are the whole library.
-    std::optional<std::uint64_t> shown_revision_;
+    std::size_t library_row(int row) const;
+    void fill();
+
+    SongLibrary* songs_ = nullptr;
+    std::optional<QString> query_;     // none: every title
+    std::vector<std::uint32_t> rows_;  // with a query: the library rows shown
+    int count_ = 0;                    // rows shown
+    std::size_t covered_ = 0;          // library rows looked at
 };
 
 }  // namespace tonnelix

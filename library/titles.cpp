@@ -1,5 +1,7 @@
 #include "library/titles.h"
 
+#include <algorithm>
+
 namespace tonnelix {
 
 QString title_from_path(const QString& path) {
@@ -30,6 +32,23 @@ QString lower_case(const QString& text) {
         if (after_letter && !before_letter) lowered[i] = u'ς';
     }
     return lowered;
+}
+
+void append_lower_case(std::string& out, std::string_view title) {
+    const bool ascii = std::all_of(title.begin(), title.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        const QByteArray lowered =
+            lower_case(QString::fromUtf8(title.data(), qsizetype(title.size()))).toUtf8();
+        out.append(lowered.constData(), std::size_t(lowered.size()));
+        return;
+    }
+    // Full Unicode lower-casing maps ASCII to ASCII, letter by letter, with no context.
+    const std::size_t at = out.size();
+    out.append(title);
+    for (std::size_t i = at; i < out.size(); ++i) {
+        if (out[i] >= 'A' && out[i] <= 'Z') out[i] = char(out[i] - 'A' + 'a');
+    }
 }
 
 std::vector<int> matching_rows(const std::vector<QString>& lowered_titles, const QString& query) {

@@ -285,6 +285,58 @@ std::size_t LibraryStore::all_titles(const std::function<void(std::string_view)>
     return passed_over;
 }
 
+struct TitleReader::Engine {
+    explicit Engine(const std::string& path)
+        : conn(path), all(conn, kSql[std::size_t(Entry::all_titles)]) {
+        conn.execute("PRAGMA query_only=1");  // a reader, whatever happens to its code
+    }
+    ~Engine() {
+        all.finalize();
+        conn.close();
+    }
+    Connection conn;
+    Statement all;
+    bool done = false;
+    std::size_t passed_over = 0;
+};
+
+TitleReader::TitleReader(std::unique_ptr<Engine> engine) : engine_(std::move(engine)) {}
+
+TitleReader::~TitleReader() = default;
+
+bool TitleReader::read(std::size_t most, const std::function<void(std::string_view)>& take) {
+    // The statement is stepped across calls and never reset between them: its read transaction
+    // is what keeps the batches one snapshot.
+    for (std::size_t n = 0; n < most && !engine_->done; ++n) {
+        if (!engine_->all.step()) {
+            engine_->done = true;
+            engine_->all.reset();
+            break;
+        }
+        // The type first: reading a value as text converts it.
+        if (!engine_->all.column_is_text(0) || !is_utf8(engine_->all.column_view(0))) {
+            ++engine_->passed_over;
+            continue;
+        }
+        take(engine_->all.column_view(0));
+    }
+    return !engine_->done;
+}
+
+std::size_t TitleReader::passed_over() const {
+    return engine_->passed_over;
+}
+
+std::unique_ptr<TitleReader> LibraryStore::title_reader() {
+    if (!is_open()) throw DatabaseError("database closed");
+    // Opened by its path: a file moved since would give another file's rows.
+    if (!still_at_path()) {
+        throw LibraryMoved("le fichier " + engine_->path + " a été déplacé ou remplacé");
+    }
+    return std::unique_ptr<TitleReader>(
+        new TitleReader(std::make_unique<TitleReader::Engine>(engine_->path)));
+}
+
 std::optional<std::string> LibraryStore::path_of_title(std::string_view title) {
     StatementRun run(engine_->get(Entry::path_of_title));
     run->bind(1, title);

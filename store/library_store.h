@@ -25,7 +25,30 @@ struct SongRow {
     std::string file_path;
 };
 
-// The library database: its one connection, its schema and every statement the program runs.
+// Every title as all_titles gives them, read through a connection of its own a batch at a time.
+// One read transaction spans every batch, so the rows are one snapshot of the file, whichever
+// thread reads the later batches (one thread at a time). Titles that are not UTF-8 text are passed
+// over, as all_titles does.
+class TitleReader {
+  public:
+    ~TitleReader();
+    TitleReader(const TitleReader&) = delete;
+    TitleReader& operator=(const TitleReader&) = delete;
+
+    // Hands up to `most` titles to `take`, in place (valid during the call only); false once every
+    // row has been read. Throws DatabaseError when the read fails.
+    bool read(std::size_t most, const std::function<void(std::string_view)>& take);
+    // How many rows were passed over so far.
+    std::size_t passed_over() const;
+
+  private:
+    friend class LibraryStore;
+    struct Engine;
+    explicit TitleReader(std::unique_ptr<Engine> engine);
+    std::unique_ptr<Engine> engine_;
+};
+
+// The library database: its main connection, its schema and every statement the program runs.
 // Each change is committed before its function returns; a first-row read that finds nothing gives
 // std::nullopt. A change refused because the file is no longer the one at the path throws
 // LibraryMoved, and is made in neither file.
@@ -58,6 +81,9 @@ class LibraryStore {
     // The same rows, each handed to `take` in place (no copy is made; the text is valid during the
     // call only); gives how many were passed over.
     std::size_t all_titles(const std::function<void(std::string_view)>& take);
+    // A reader of the same rows with its own connection to the file open now, which it reads
+    // beside this one: a worker can read the library while this connection writes.
+    std::unique_ptr<TitleReader> title_reader();
     std::optional<std::string> path_of_title(std::string_view title);
     void add_song(std::string_view title, std::string_view file_path);
     // Adds every (title, path) of `songs` in one transaction, each title at most once; gives,

@@ -31,20 +31,37 @@ const Change kChanges[] = {
      [](SongLibrary& s) {
          s.add_songs_if_new({{QStringLiteral("ÉTÉ"), "/m/1.mp3"},
                              {QStringLiteral("Bête"), "/m/2.mp3"},
-                             {QStringLiteral("Alpha"), "/m/3.mp3"}});
+                             {QStringLiteral("Alpha"), "/m/3.mp3"},
+                             {QStringLiteral("Zzz dernier"), "/m/4.mp3"}});
      }},
     {"AddTwiceBetweenRefills",
      [](SongLibrary& s) {
          s.add_song(QStringLiteral("Aube"), "/m/a.mp3");
-         (void)s.titles();  // placed, as a search would: the list missed this change
+         s.refresh();  // placed, as a refill would: the list missed this change
          s.add_songs_if_new(
              {{QStringLiteral("Zénith"), "/m/z.mp3"}, {QStringLiteral("Mer"), "/m/m.mp3"}});
      }},
     {"RemoveOne", [](SongLibrary& s) { s.remove_song(QStringLiteral("Café")); }},
+    // Last in the file's order: during a load, not read yet when it goes.
+    {"RemoveTheLastOne", [](SongLibrary& s) { s.remove_song(QStringLiteral("Zèbre")); }},
+    {"AddThenRemove",
+     [](SongLibrary& s) {
+         s.add_song(QStringLiteral("Éphémère"), "/m/p.mp3");
+         s.remove_song(QStringLiteral("Éphémère"));
+     }},
+    {"RemoveThenAddAgain",
+     [](SongLibrary& s) {
+         s.remove_song(QStringLiteral("Zèbre"));
+         s.add_song(QStringLiteral("Zèbre"), "/m/autre.mp3");
+     }},
     {"AnotherProgramWrites",
      [](SongLibrary&) {
          PeerConnection("tonnelix.db")
              .exec("INSERT INTO songs (title, file_path) VALUES ('Thé vert', '/m/t.mp3')");
+     }},
+    {"AnotherProgramRemoves",
+     [](SongLibrary&) {
+         PeerConnection("tonnelix.db").exec("DELETE FROM songs WHERE title = 'Octobre'");
      }},
     // Ids a reader must not trust to size anything by.
     {"AnotherProgramStoresOddIds",
@@ -56,15 +73,25 @@ const Change kChanges[] = {
      }},
 };
 
-// Whether the filter had been readied before the change, or is first asked after it.
+// When the change comes: once the library is read, or while most of its rows are still being read
+// (the library then holds thousands more songs than the first read takes).
+enum class When { loaded, loading };
+
 class SongLibraryTest : public WorkdirTest,
-                        public ::testing::WithParamInterface<std::tuple<Change, bool>> {
+                        public ::testing::WithParamInterface<std::tuple<Change, When>> {
   protected:
     void SetUp() override {
         WorkdirTest::SetUp();
         store.emplace("tonnelix.db");
         for (const char* title : {"Café", "Zèbre", "été", "Octobre"})
             store->add_song(title, std::string("/m/") + title + ".mp3");
+        if (std::get<1>(GetParam()) == When::loading) {
+            PeerConnection("tonnelix.db")
+                .exec(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                    "WHERE i < 20000) INSERT INTO songs (title, file_path) "
+                    "SELECT 'Morceau ' || i, '/m/' || i || '.mp3' FROM n");
+        }
     }
     void TearDown() override {
         store.reset();
@@ -86,33 +113,59 @@ std::vector<QString> expected_matches(LibraryStore& store, const QString& query)
     return out;
 }
 
-TEST_P(SongLibraryTest, FiltersAndListsWhatTheFileHoldsWheneverTheSearchWasPrepared) {
-    const auto& [change, prepared_first] = GetParam();
+std::vector<QString> listed(const TitleListModel& list) {
+    std::vector<QString> rows;
+    for (int row = 0; row < list.rowCount(); ++row) rows.push_back(list.title(row));
+    return rows;
+}
+
+TEST_P(SongLibraryTest, ListsAndFiltersWhatAFreshReadOfTheFileGivesAfterEveryChange) {
+    const auto& [change, when] = GetParam();
     SongLibrary songs(*store);
-    TitleListModel list;
-    list.show_all(songs);  // the start: the titles are read, their lower-cased forms not made
-    if (prepared_first) songs.prepare_search();
+    TitleListModel list, found;
+    songs.set_listener([&](std::size_t from) {
+        list.follow(from);
+        found.follow(from);
+    });
+    list.show_all(songs);  // the start: the first rows are read, the rest on the loading thread
+    found.show_matching(songs, QStringLiteral("É"));
+    if (when == When::loading) {
+        ASSERT_TRUE(songs.loading());
+        EXPECT_FALSE(list.complete());
+        EXPECT_LT(list.rowCount(), 20000);
+    } else {
+        songs.wait_until_loaded();
+    }
     change.make(songs);
+    songs.wait_until_loaded();
+    if (when == When::loaded) {  // refilled, as the program does after a change of its own
+        list.show_all(songs);
+        found.show_matching(songs, QStringLiteral("É"));
+    }
+    // The lists show the file's rows, in the file's order; during a load they follow the change
+    // with no refill.
+    std::vector<QString> all;
+    for (const std::string& t : store->all_titles()) all.push_back(QString::fromStdString(t));
+    EXPECT_TRUE(list.complete());
+    EXPECT_EQ(listed(list), all);
+    EXPECT_EQ(listed(found), expected_matches(*store, QStringLiteral("É")));
     // As the user types them: a capital finds what its small letter does.
-    for (const char* query : {"é", "É", "t", "T", "", "zz"}) {
+    for (const char* query : {"é", "É", "t", "T", "", "zz", "morceau 19"}) {
         const QString q = QString::fromUtf8(query);
         EXPECT_EQ(songs.titles_matching(q), expected_matches(*store, q)) << "query " << query;
     }
-    // And a refill of the list shown before the change shows every title, in the file's order.
-    std::vector<QString> all;
-    for (const std::string& t : store->all_titles()) all.push_back(QString::fromStdString(t));
     EXPECT_EQ(songs.titles(), all);
     list.show_all(songs);
-    std::vector<QString> listed;
-    for (int row = 0; row < list.rowCount(); ++row) listed.push_back(list.title(row));
-    EXPECT_EQ(listed, all);
+    EXPECT_EQ(listed(list), all);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, SongLibraryTest,
-                         ::testing::Combine(::testing::ValuesIn(kChanges), ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(kChanges),
+                                            ::testing::Values(When::loaded, When::loading)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "_Prepared" : "_NotPrepared");
+                                    (std::get<1>(info.param) == When::loading ? "_WhileLoading"
+                                                                              : "_Loaded");
                          });
 
 }  // namespace
