@@ -2,8 +2,9 @@
 // Start-up figures of a Qt program, the same for Tonnelix and for the bare window it is compared
 // with: the wall-clock time (ns) of the event loop's first turn, at which the first window is
 // mapped (its first expose) and at which its first frame has been painted and handed to the
-// display, then the resident memory once idle. Each is one line on standard error; the program then
-// quits. Including this header (in one file of the program) installs the probe.
+// display, then (once the program says it has settled: its library read whole, for Tonnelix) the
+// resident memory once idle and the most it ever held. Each is one line on standard error; the
+// program then quits. Including this header (in one file of the program) installs the probe.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 
 namespace tonnelix::bench {
 
@@ -21,18 +24,24 @@ inline void report_now(const char* what) {
                  static_cast<long long>(std::chrono::nanoseconds(now).count()));
 }
 
-// VmRSS of this process, in KiB.
-inline long resident_kib() {
+// A line of /proc/self/status ("VmRSS:", "VmHWM:"), in KiB.
+inline long status_kib(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field)) {
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+        }
     }
     return -1;
 }
 
 class FirstPaintProbe : public QObject {
   public:
+    // True once the program has nothing more to do after its first frame; set by the program's
+    // own probe before the loop runs.
+    static inline std::function<bool()> settled = [] { return true; };
+
     // How long the program idles after its first frame before its memory is read.
     static constexpr int kIdleMs = 700;
 
@@ -48,12 +57,9 @@ class FirstPaintProbe : public QObject {
             // Queued: it runs once the whole frame is painted and flushed.
             QMetaObject::invokeMethod(
                 this,
-                [] {
+                [this] {
                     report_now("painted_at");
-                    QTimer::singleShot(kIdleMs, [] {
-                        std::fprintf(stderr, "idle_rss_kib %ld\n", resident_kib());
-                        QCoreApplication::quit();
-                    });
+                    wait_until_settled();
                 },
                 Qt::QueuedConnection);
         }
@@ -61,6 +67,19 @@ class FirstPaintProbe : public QObject {
     }
 
   private:
+    void wait_until_settled() {
+        if (!settled()) {
+            QTimer::singleShot(10, this, [this] { wait_until_settled(); });
+            return;
+        }
+        report_now("settled_at");
+        QTimer::singleShot(kIdleMs, [] {
+            std::fprintf(stderr, "idle_rss_kib %ld\n", status_kib("VmRSS:"));
+            std::fprintf(stderr, "peak_rss_kib %ld\n", status_kib("VmHWM:"));
+            QCoreApplication::quit();
+        });
+    }
+
     bool mapped_ = false;
     bool painted_ = false;
 };

@@ -119,22 +119,14 @@ void SongLibrary::append(const TitleBatch& batch) {
         return;
     }
     TitleBatch kept;
-    std::size_t start = 0;
     for (std::size_t i = 0; i < batch.size(); ++i) {
-        const std::string_view slot(batch.text.data() + start, batch.ends[i] - start);
-        const std::string_view folded(batch.folded.data() + start, batch.ends[i] - start);
-        start = batch.ends[i];
-        auto unpad = [](std::string_view s) {
-            while (!s.empty() && s.back() == char(0xFF)) s.remove_suffix(1);
-            return s;
-        };
-        const std::string_view title = unpad(slot);
+        const std::string title = batch.title(i);
         auto gone = std::find(removed_while_loading_.begin(), removed_while_loading_.end(), title);
         if (gone != removed_while_loading_.end()) {
             removed_while_loading_.erase(gone);
             continue;
         }
-        kept.add(title, unpad(folded));
+        kept.add(title, batch.lowered(i));
     }
     arena_.append(kept);
 }
@@ -185,7 +177,7 @@ void SongLibrary::wait_until_loaded() {
 
 QString SongLibrary::title(std::size_t row) const {
     if (row >= arena_.size()) return {};
-    const std::string_view text = arena_.text(row);
+    const std::string text = arena_.text(row);
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 

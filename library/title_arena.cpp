@@ -11,9 +11,10 @@ namespace tonnelix {
 
 namespace {
 
-constexpr char kPad = char(0xFF);
+constexpr char kCaseBits = char(0xFF);
+constexpr char kFlip = 0x20;
 
-// The size both texts reach once `more` bytes are added, refused past what an end can say.
+// The end a row reaches once `more` bytes are added, refused past what an end can say.
 std::uint32_t grown(std::size_t size, std::size_t more) {
     if (more > std::numeric_limits<std::uint32_t>::max() - size) {
         throw std::length_error("les titres de la bibliothèque dépassent 4 Gio");
@@ -21,95 +22,139 @@ std::uint32_t grown(std::size_t size, std::size_t more) {
     return std::uint32_t(size + more);
 }
 
+// Appends what makes `title` from `lowered`: nothing, the case bits, or the title itself.
+void encode(std::string& out, std::string_view title, std::string_view lowered) {
+    if (title == lowered) return;
+    bool flips_only = title.size() == lowered.size();
+    for (std::size_t i = 0; flips_only && i < title.size(); ++i)
+        flips_only = title[i] == lowered[i] || title[i] == char(lowered[i] ^ kFlip);
+    if (!flips_only) {
+        out.append(title);
+        return;
+    }
+    const std::size_t at = out.size();
+    out.push_back(kCaseBits);
+    out.append((title.size() + 7) / 8, '\0');
+    for (std::size_t i = 0; i < title.size(); ++i) {
+        if (title[i] != lowered[i])
+            out[at + 1 + i / 8] = char(out[at + 1 + i / 8] | (1 << (i % 8)));
+    }
+}
+
+std::string decode(std::string_view code, std::string_view lowered) {
+    if (code.empty()) return std::string(lowered);
+    if (code.front() != kCaseBits) return std::string(code);
+    std::string title(lowered);
+    for (std::size_t i = 0; i < title.size(); ++i) {
+        if (code[1 + i / 8] & (1 << (i % 8))) title[i] = char(title[i] ^ kFlip);
+    }
+    return title;
+}
+
+void append_rows(TextColumn& column, const std::string& bytes,
+                 const std::vector<std::uint32_t>& ends) {
+    const std::size_t base = column.bytes.size();
+    grown(base, bytes.size());
+    column.bytes.append(bytes.data(), bytes.size());
+    for (std::uint32_t end : ends) column.ends.push_back(std::uint32_t(base + end));
+}
+
+// Puts the batch's rows at rows `at` of the grown column. From the back: the old rows after new
+// row j move up by the bytes of new rows 0..j, one block per gap between new rows, each into
+// room already freed.
+void insert_rows(TextColumn& column, const std::vector<std::size_t>& at, const std::string& bytes,
+                 const std::vector<std::uint32_t>& ends) {
+    const std::size_t old_rows = column.ends.size(), old_bytes = column.bytes.size();
+    grown(old_bytes, bytes.size());
+    column.bytes.resize(old_bytes + bytes.size());
+    column.ends.resize(old_rows + at.size());
+    char* data = column.bytes.data();
+    std::vector<std::uint32_t>& end_of = column.ends;
+    std::size_t block_end = old_rows;  // old rows [first, block_end) move next
+    for (std::size_t j = at.size(); j-- > 0;) {
+        const std::size_t first = at[j] - j;
+        const std::size_t shift = ends[j];  // bytes of new rows 0..j
+        const std::size_t from = first == 0 ? 0 : end_of[first - 1];
+        const std::size_t to = block_end == 0 ? 0 : end_of[block_end - 1];
+        std::memmove(data + from + shift, data + from, to - from);
+        for (std::size_t r = block_end; r-- > first;)
+            end_of[r + j + 1] = std::uint32_t(end_of[r] + shift);
+        const std::size_t row_start = j == 0 ? 0 : ends[j - 1];
+        std::memcpy(data + from + row_start, bytes.data() + row_start, shift - row_start);
+        end_of[at[j]] = std::uint32_t(from + shift);
+        block_end = first;
+    }
+}
+
+void erase_row(TextColumn& column, std::size_t row) {
+    const std::size_t begin = column.start(row), end = column.ends[row];
+    const std::size_t size = column.bytes.size();
+    std::memmove(column.bytes.data() + begin, column.bytes.data() + end, size - end);
+    column.bytes.resize(size - (end - begin));
+    column.ends.erase(column.ends.begin() + std::ptrdiff_t(row));
+    const auto gone = std::uint32_t(end - begin);
+    for (std::size_t r = row; r < column.ends.size(); ++r) column.ends[r] -= gone;
+}
+
 }  // namespace
 
 void TitleBatch::add(std::string_view title) {
     const std::size_t at = folded.size();
     append_lower_case(folded, title);
-    const std::size_t lowered = folded.size() - at;
-    text.append(title);
-    // The shorter form padded to the longer one's length.
-    const std::size_t slot = std::max(title.size(), lowered);
-    text.append(slot - title.size(), kPad);
-    folded.append(slot - lowered, kPad);
-    ends.push_back(grown(ends.empty() ? 0 : ends.back(), slot));
+    folded_ends.push_back(grown(0, folded.size()));
+    encode(text, title, std::string_view(folded).substr(at));
+    text_ends.push_back(grown(0, text.size()));
 }
 
 void TitleBatch::add(std::string_view title, std::string_view lowered) {
-    const std::size_t slot = std::max(title.size(), lowered.size());
-    text.append(title);
-    text.append(slot - title.size(), kPad);
     folded.append(lowered);
-    folded.append(slot - lowered.size(), kPad);
-    ends.push_back(grown(ends.empty() ? 0 : ends.back(), slot));
+    folded_ends.push_back(grown(0, folded.size()));
+    encode(text, title, lowered);
+    text_ends.push_back(grown(0, text.size()));
+}
+
+std::string_view TitleBatch::lowered(std::size_t i) const {
+    const std::size_t start = i == 0 ? 0 : folded_ends[i - 1];
+    return std::string_view(folded).substr(start, folded_ends[i] - start);
+}
+
+std::string TitleBatch::title(std::size_t i) const {
+    const std::size_t start = i == 0 ? 0 : text_ends[i - 1];
+    return decode(std::string_view(text).substr(start, text_ends[i] - start), lowered(i));
 }
 
 void TitleBatch::clear() {
     text.clear();
+    text_ends.clear();
     folded.clear();
-    ends.clear();
+    folded_ends.clear();
 }
 
-std::string_view TitleArena::unpadded(const char* base, std::size_t row) const {
-    std::size_t begin = start(row), end = ends_[row];
-    while (end > begin && base[end - 1] == kPad) --end;
-    return {base + begin, end - begin};
+std::string TitleArena::text(std::size_t row) const {
+    return decode(text_.row(row), folded_.row(row));
 }
 
 void TitleArena::append(const TitleBatch& batch) {
-    if (batch.ends.empty()) return;
-    const std::size_t base = text_.size();
-    grown(base, batch.text.size());
-    ends_.reserve(ends_.size() + batch.ends.size());
-    text_.append(batch.text.data(), batch.text.size());
-    folded_.append(batch.folded.data(), batch.folded.size());
-    for (std::uint32_t end : batch.ends) ends_.push_back(std::uint32_t(base + end));
+    append_rows(text_, batch.text, batch.text_ends);
+    append_rows(folded_, batch.folded, batch.folded_ends);
 }
 
 void TitleArena::insert(const std::vector<std::size_t>& at, const TitleBatch& batch) {
     if (at.empty()) return;
-    const std::size_t old_rows = ends_.size(), old_bytes = text_.size();
-    const std::size_t new_bytes = batch.text.size();
-    grown(old_bytes, new_bytes);
-    text_.resize(old_bytes + new_bytes);
-    folded_.resize(old_bytes + new_bytes);
-    ends_.resize(old_rows + at.size());
-    // From the back: the old rows after new row j move up by the bytes of new rows 0..j, in one
-    // block per gap between new rows; each block's place is free by the time it is moved.
-    std::size_t block_end = old_rows;  // old rows [first, block_end) move next
-    for (std::size_t j = at.size(); j-- > 0;) {
-        const std::size_t first = at[j] - j;
-        const std::size_t shift = batch.ends[j];  // bytes of new rows 0..j
-        const std::size_t from = first == 0 ? 0 : ends_[first - 1];
-        const std::size_t to = block_end == 0 ? 0 : ends_[block_end - 1];
-        std::memmove(text_.data() + from + shift, text_.data() + from, to - from);
-        std::memmove(folded_.data() + from + shift, folded_.data() + from, to - from);
-        for (std::size_t r = block_end; r-- > first;)
-            ends_[r + j + 1] = std::uint32_t(ends_[r] + shift);
-        const std::size_t slot_start = j == 0 ? 0 : batch.ends[j - 1];
-        const std::size_t slot = shift - slot_start;
-        std::memcpy(text_.data() + from + slot_start, batch.text.data() + slot_start, slot);
-        std::memcpy(folded_.data() + from + slot_start, batch.folded.data() + slot_start, slot);
-        ends_[at[j]] = std::uint32_t(from + shift);
-        block_end = first;
-    }
+    insert_rows(text_, at, batch.text, batch.text_ends);
+    insert_rows(folded_, at, batch.folded, batch.folded_ends);
 }
 
 void TitleArena::erase(std::size_t row) {
-    const std::size_t begin = start(row), end = ends_[row], size = text_.size();
-    std::memmove(text_.data() + begin, text_.data() + end, size - end);
-    std::memmove(folded_.data() + begin, folded_.data() + end, size - end);
-    text_.resize(size - (end - begin));
-    folded_.resize(size - (end - begin));
-    ends_.erase(ends_.begin() + std::ptrdiff_t(row));
-    const auto gone = std::uint32_t(end - begin);
-    for (std::size_t r = row; r < ends_.size(); ++r) ends_[r] -= gone;
+    erase_row(text_, row);
+    erase_row(folded_, row);
 }
 
 void TitleArena::clear() {
-    text_.clear();
-    folded_.clear();
-    ends_ = {};
+    for (TextColumn* column : {&text_, &folded_}) {
+        column->bytes.clear();
+        column->ends = {};
+    }
 }
 
 std::size_t TitleArena::lower_bound(std::string_view title) const {
@@ -131,8 +176,10 @@ std::optional<std::size_t> TitleArena::find(std::string_view title, bool in_titl
         if (row < size() && text(row) == title) return row;
         return std::nullopt;
     }
+    std::string lowered;
+    append_lower_case(lowered, title);
     for (std::size_t row = 0; row < size(); ++row) {
-        if (ends_[row] - start(row) >= title.size() && text(row) == title) return row;
+        if (folded(row) == lowered && text(row) == title) return row;
     }
     return std::nullopt;
 }
@@ -144,22 +191,22 @@ void TitleArena::rows_containing(std::string_view needle, std::size_t from,
         for (std::size_t row = from; row < size(); ++row) rows.push_back(std::uint32_t(row));
         return;
     }
-    const char* base = folded_.data();
-    std::size_t at = start(from), row = from;
-    const std::size_t end = ends_.back();
+    const char* base = folded_.bytes.data();
+    const std::vector<std::uint32_t>& ends = folded_.ends;
+    std::size_t at = folded_.start(from), row = from;
+    const std::size_t end = ends.back();
     while (at < end) {
         const void* hit = ::memmem(base + at, end - at, needle.data(), needle.size());
         if (!hit) break;
         const std::size_t found = std::size_t(static_cast<const char*>(hit) - base);
-        while (ends_[row] <= found) ++row;  // hits only move forward: one pass over the ends
-        if (found + needle.size() <= ends_[row]) {
+        while (ends[row] <= found) ++row;  // hits only move forward: one pass over the ends
+        if (found + needle.size() <= ends[row]) {
             rows.push_back(std::uint32_t(row));
-            at = ends_[row];  // one hit per row is enough
-            ++row;
+            at = ends[row];  // one hit per row is enough
+            if (++row >= size()) break;
         } else {
-            at = found + 1;  // it ran into the next row's slot
+            at = found + 1;  // it ran into the next row
         }
-        if (row >= size()) break;
     }
 }
 

@@ -11,38 +11,54 @@
 
 namespace tonnelix {
 
-// Titles laid out as a TitleArena keeps them, ready to be appended to one in a single copy: a
-// loading thread fills batches while the event loop appends the ones before.
-struct TitleBatch {
-    std::string text;                 // the titles' slots, one after the other
-    std::string folded;               // their lower-cased forms' slots, the same sizes
-    std::vector<std::uint32_t> ends;  // where each slot ends, from the batch's start
+// Rows of text, one after the other in one run of pages, and where each row ends.
+struct TextColumn {
+    PageBuffer bytes;
+    std::vector<std::uint32_t> ends;  // ascending; the last one is the size of `bytes`
 
-    // Adds `title` (valid UTF-8) and its lower-cased form in one slot each.
+    std::size_t start(std::size_t row) const { return row == 0 ? 0 : ends[row - 1]; }
+    std::string_view row(std::size_t row) const {
+        return {bytes.data() + start(row), ends[row] - start(row)};
+    }
+};
+
+// Titles encoded as a TitleArena keeps them, ready to be appended to one in a single copy per
+// column: a loading thread fills batches while the event loop appends the ones before.
+struct TitleBatch {
+    std::string text;  // the titles, encoded against their lower-cased forms
+    std::vector<std::uint32_t> text_ends;
+    std::string folded;  // their lower-cased forms
+    std::vector<std::uint32_t> folded_ends;
+
+    // Adds `title` (valid UTF-8), lower-casing it.
     void add(std::string_view title);
-    // Adds a title whose lower-cased form is already known.
+    // Adds a title whose lower-cased form is known.
     void add(std::string_view title, std::string_view lowered);
-    std::size_t size() const { return ends.size(); }
+    std::size_t size() const { return folded_ends.size(); }
+    // The i-th title added, and its lower-cased form.
+    std::string title(std::size_t i) const;
+    std::string_view lowered(std::size_t i) const;
     void clear();
 };
 
-// The titles of the library in the list's order, with no allocation per title. Two texts hold
-// them, each in one contiguous run of pages:
-// - `text` holds row after row each title's UTF-8 bytes, `folded` its lower-cased form's
-//   (lower_case, in UTF-8);
-// - row i has the same slot in both, [end of row i-1, ends[i]); a slot is as long as the longer
-//   of its two forms, and the shorter one is padded with bytes 0xFF, which UTF-8 never holds: a
-//   form is its slot without trailing 0xFF, and no search text (always UTF-8) can match padding;
-// - nothing else is in either text: `ends` ascends, its last entry is both texts' size.
-// Every change keeps all three; a search scans `folded` from one end to the other in one pass.
+// The titles of the library in the list's order, with no allocation per title, in two arenas:
+// - `folded` holds row after row each title's lower-cased form (lower_case, in UTF-8), with
+//   nothing between rows, so a search scans it from one end to the other in one pass;
+// - `text` holds row after row what makes the title from its lower-cased form: nothing when the
+//   two are the same; byte 0xFF (never in UTF-8) then one bit per byte of the lower-cased form,
+//   set where the title's byte is that byte with bit 0x20 flipped (A-Z, À-Þ, Α-Ω, А-Я and many
+//   more capitals differ from their small letter so); otherwise the title's own bytes. A title
+//   decodes to exactly the text it was added as.
+// Every change keeps both arenas row for row the same titles, ends ascending, and nothing else
+// in either.
 class TitleArena {
   public:
-    std::size_t size() const { return ends_.size(); }
-    bool empty() const { return ends_.empty(); }
-    // The title of `row`, in place, valid until the next change.
-    std::string_view text(std::size_t row) const { return unpadded(text_.data(), row); }
-    // The lower-cased form of `row`'s title, in place.
-    std::string_view folded(std::size_t row) const { return unpadded(folded_.data(), row); }
+    std::size_t size() const { return folded_.ends.size(); }
+    bool empty() const { return size() == 0; }
+    // The title of `row`.
+    std::string text(std::size_t row) const;
+    // The lower-cased form of `row`'s title, in place, valid until the next change.
+    std::string_view folded(std::size_t row) const { return folded_.row(row); }
 
     // Adds the batch's titles after the last row.
     void append(const TitleBatch& batch);
@@ -57,8 +73,8 @@ class TitleArena {
     // The first row whose title is not below `title` in byte-wise order: where it goes when the
     // rows are in that order.
     std::size_t lower_bound(std::string_view title) const;
-    // The row of `title`: found by halving when the rows are in byte-wise order, by a scan
-    // otherwise.
+    // The row of `title`: found by halving when the rows are in byte-wise order, by a scan of the
+    // lower-cased forms otherwise.
     std::optional<std::size_t> find(std::string_view title, bool in_title_order) const;
 
     // Appends to `rows`, ascending, the rows among [from, size()) whose lower-cased form contains
@@ -67,12 +83,8 @@ class TitleArena {
                          std::vector<std::uint32_t>& rows) const;
 
   private:
-    std::size_t start(std::size_t row) const { return row == 0 ? 0 : ends_[row - 1]; }
-    std::string_view unpadded(const char* base, std::size_t row) const;
-
-    PageBuffer text_;
-    PageBuffer folded_;
-    std::vector<std::uint32_t> ends_;
+    TextColumn text_;
+    TextColumn folded_;
 };
 
 }  // namespace tonnelix

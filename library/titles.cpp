@@ -34,21 +34,78 @@ QString lower_case(const QString& text) {
     return lowered;
 }
 
-void append_lower_case(std::string& out, std::string_view title) {
-    const bool ascii = std::all_of(title.begin(), title.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii) {
-        const QByteArray lowered =
-            lower_case(QString::fromUtf8(title.data(), qsizetype(title.size()))).toUtf8();
-        out.append(lowered.constData(), std::size_t(lowered.size()));
-        return;
-    }
-    // Full Unicode lower-casing maps ASCII to ASCII, letter by letter, with no context.
+namespace {
+
+constexpr char32_t kNotAlone = 0xFFFFFFFF;
+
+// For each code point of the basic plane, its lower-cased form when that is one code point that
+// lower_case gives whatever surrounds it; kNotAlone for the others (capital sigma, whose form
+// depends on the next letter, and any that lowers to more than one code point).
+const std::vector<char32_t>& lower_case_table() {
+    static const std::vector<char32_t> table = [] {
+        std::vector<char32_t> lowered(0x10000, kNotAlone);
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c < 0xE000) continue;
+            const QString one = QString(QChar(char16_t(c))).toLower();
+            if (one.size() == 1 && !one[0].isSurrogate()) lowered[c] = one[0].unicode();
+        }
+        lowered[u'Σ'] = kNotAlone;
+        return lowered;
+    }();
+    return table;
+}
+
+// Appends the lower-cased form of `title` code point by code point; false, with `out` as it was,
+// when one of them is not lowered alone.
+bool append_lowered_alone(std::string& out, std::string_view title) {
+    const std::vector<char32_t>& table = lower_case_table();
     const std::size_t at = out.size();
-    out.append(title);
-    for (std::size_t i = at; i < out.size(); ++i) {
-        if (out[i] >= 'A' && out[i] <= 'Z') out[i] = char(out[i] - 'A' + 'a');
+    for (std::size_t i = 0; i < title.size();) {
+        const auto lead = static_cast<unsigned char>(title[i]);
+        if (lead < 0x80) {
+            out.push_back(lead >= 'A' && lead <= 'Z' ? char(lead - 'A' + 'a') : char(lead));
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        if (lead >= 0xC0 && lead < 0xE0 && i + 1 < title.size()) {
+            c = char32_t(lead & 0x1F) << 6 | (title[i + 1] & 0x3F);
+            i += 2;
+        } else if (lead >= 0xE0 && lead < 0xF0 && i + 2 < title.size()) {
+            c = char32_t(lead & 0x0F) << 12 | char32_t(title[i + 1] & 0x3F) << 6 |
+                (title[i + 2] & 0x3F);
+            i += 3;
+        } else {
+            c = kNotAlone;  // outside the basic plane: through the toolkit
+        }
+        const char32_t lowered = c == kNotAlone ? kNotAlone : table[c];
+        if (lowered == kNotAlone) {
+            out.resize(at);
+            return false;
+        }
+        if (lowered < 0x80) {
+            out.push_back(char(lowered));
+        } else if (lowered < 0x800) {
+            out.push_back(char(0xC0 | lowered >> 6));
+            out.push_back(char(0x80 | (lowered & 0x3F)));
+        } else {
+            out.push_back(char(0xE0 | lowered >> 12));
+            out.push_back(char(0x80 | (lowered >> 6 & 0x3F)));
+            out.push_back(char(0x80 | (lowered & 0x3F)));
+        }
     }
+    return true;
+}
+
+}  // namespace
+
+void append_lower_case(std::string& out, std::string_view title) {
+    // The toolkit lowers a text code point by code point (sigma apart): most titles are lowered
+    // so without leaving UTF-8, a table look-up each.
+    if (append_lowered_alone(out, title)) return;
+    const QByteArray lowered =
+        lower_case(QString::fromUtf8(title.data(), qsizetype(title.size()))).toUtf8();
+    out.append(lowered.constData(), std::size_t(lowered.size()));
 }
 
 std::vector<int> matching_rows(const std::vector<QString>& lowered_titles, const QString& query) {
