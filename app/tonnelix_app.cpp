@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/logo.h"
+#include "library/library_list_view.h"
 #include "library/title_list_model.h"
 #include "playback/audio_output.h"
 #include "playback/player.h"
@@ -126,10 +127,9 @@ void TonnelixApp::build_library_screen() {
     heading->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
     look::place(layout, heading, 10);
 
-    library_listbox = new QListView(main_frame);
+    library_listbox = new LibraryListView(main_frame);
     library_listbox->setAccessibleName(QStringLiteral("Bibliothèque de chansons"));
     library_listbox->setFont(look::arial(14));
-    library_listbox->setUniformItemSizes(true);
     library_listbox->setSelectionMode(QAbstractItemView::SingleSelection);
     library_listbox->setEditTriggers(QAbstractItemView::NoEditTriggers);
     look::size_list(library_listbox, 30, 8);

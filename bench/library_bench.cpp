@@ -1,9 +1,10 @@
-// Keystroke, refill and import costs of the real library screen, offscreen, at library sizes that
-// users with big collections have.
+// Keystroke, load, scroll, removal, import and drop costs of the real library screen, offscreen,
+// at library sizes that users with big collections have, up to a million songs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -17,6 +18,8 @@
 #include <random>
 
 #include "app/tonnelix_app.h"
+#include "library/title_list_model.h"
+#include "fixture_library.h"
 #include "playback/audio_output.h"
 #include "session.h"
 #include "store/library_store.h"
@@ -24,71 +27,137 @@
 namespace tonnelix {
 namespace {
 
-// Title-like text: a few words from a small vocabulary, so that searches match many rows.
-QString make_title(std::mt19937& rng, int index) {
-    static const char* words[] = {"Love",  "Night", "Été",    "Rock",  "Blue",  "Danse", "Rêve",
-                                  "Ocean", "Fire",  "Soleil", "Ville", "Heart", "Zéro",  "Moon"};
-    std::uniform_int_distribution<int> pick(0, 13);
-    return QStringLiteral("%1 %2 %3 (%4)")
-        .arg(words[pick(rng)], words[pick(rng)], words[pick(rng)])
-        .arg(index);
-}
-
-// Writes `count` songs straight into a new database file, in one transaction, as a fixture.
-void fill_library(const std::string& path, int count) {
-    { LibraryStore schema(path); }
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO songs (title, file_path) VALUES (?1, ?2)", -1, &insert,
-                       nullptr);
-    std::mt19937 rng(42);
-    for (int i = 0; i < count; ++i) {
-        QByteArray title = make_title(rng, i).toUtf8();
-        QByteArray file = "/music/" + title + ".mp3";
-        sqlite3_bind_text(insert, 1, title.constData(), int(title.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, file.constData(), int(file.size()), SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
+// A library of `songs` songs as a file: made once per size and kept in the temporary folder, as a
+// million rows take a while to write.
+std::string library_file(int songs) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("tonnelix-bench-library-v2-" + std::to_string(songs) + ".db");
+    if (!std::filesystem::exists(file)) {
+        const std::string making = file.string() + ".making";
+        std::filesystem::remove(making);
+        bench::fill_library(making, songs);
+        std::filesystem::rename(making, file);
     }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    return file.string();
 }
 
 // Prepares a library of `songs` titles in the session's working directory.
 Session::Prepare library_of(int songs) {
-    return [songs] { fill_library("tonnelix.db", songs); };
+    return [file = library_file(songs)] { std::filesystem::copy_file(file, "tonnelix.db"); };
 }
 
+// Runs the event loop until the library is read whole.
+void wait_until_loaded(Session& session) {
+    while (session.app->songs.loading()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    Session::settle();
+}
+
+// What a user types, one query a benchmark: a common letter, two letters, a word, a query that
+// matches nothing, one with accents and one with a capital.
+const char* const kQueries[] = {"e", "ou", "morceau", "xqzw", "été", "Love"};
+
+// The last key of a query, typed with the rest of it already in the field: from the key to the
+// changed list painted.
 void BM_SearchKeystroke(benchmark::State& state) {
     Session session(library_of(static_cast<int>(state.range(0))));
+    wait_until_loaded(session);
+    const QString query = QString::fromUtf8(kQueries[state.range(1)]);
     QLineEdit* field = session.app->search_entry;
     field->setFocus();
-    bool typed = false;
     for (auto _ : state) {
-        // Alternates between "o" (most rows) and the empty query (all rows).
-        if (typed) {
-            QTest::keyClick(field, Qt::Key_Backspace);
-        } else {
-            QTest::keyClick(field, Qt::Key_O);
-        }
-        typed = !typed;
+        state.PauseTiming();
+        field->setText(query.chopped(1));
+        session.app->search_songs();
+        Session::settle();
+        state.ResumeTiming();
+        // Its text as a keyboard gives it (the test library knows no key for "é").
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, query.right(1), Qt::NoModifier);
         Session::settle();
     }
+    state.SetLabel(query.toStdString());
     state.counters["rows"] = session.app->library_listbox->model()->rowCount();
 }
-BENCHMARK(BM_SearchKeystroke)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)
+    ->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2, 3, 4, 5}})
+    ->ArgNames({"library", "query"})
+    ->Unit(benchmark::kMillisecond);
 
+// The start of the list: from asking for the library to the first rows shown, then to every row
+// read, the event loop turning all along; `longest_turn_ms` is the longest the loop was held.
 void BM_LoadLibrary(benchmark::State& state) {
     Session session(library_of(static_cast<int>(state.range(0))));
+    wait_until_loaded(session);
+    double first_ms = 0, longest_ms = 0;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        session.app->songs.forget();
+        session.app->load_library();
+        Session::settle();
+        first_ms += double(clock.nsecsElapsed()) / 1e6;
+        QElapsedTimer turn;
+        turn.start();
+        while (session.app->songs.loading()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            longest_ms = std::max(longest_ms, double(turn.nsecsElapsed()) / 1e6);
+            turn.restart();
+        }
+        Session::settle();
+    }
+    state.counters["first_rows_ms"] = first_ms / double(state.iterations());
+    state.counters["longest_turn_ms"] = longest_ms;
+    state.counters["rows"] = session.app->library_listbox->model()->rowCount();
+}
+BENCHMARK(BM_LoadLibrary)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// PageDown, End and Home in the library list: from the key to the list painted again.
+void BM_ScrollKey(benchmark::State& state) {
+    Session session(library_of(static_cast<int>(state.range(0))));
+    wait_until_loaded(session);
+    QListView* list = session.app->library_listbox;
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    Session::settle();
+    const Qt::Key keys[] = {Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home};
+    const Qt::Key key = keys[state.range(1)];
+    for (auto _ : state) {
+        if (key != Qt::Key_PageDown) {  // from the other end
+            state.PauseTiming();
+            QTest::keyClick(list, key == Qt::Key_End ? Qt::Key_Home : Qt::Key_End);
+            Session::settle();
+            state.ResumeTiming();
+        }
+        QTest::keyClick(list, key);
+        Session::settle();
+    }
+    state.SetLabel(key == Qt::Key_PageDown ? "PageDown" : key == Qt::Key_End ? "End" : "Home");
+}
+BENCHMARK(BM_ScrollKey)
+    ->ArgsProduct({{100000, 1000000}, {0, 1, 2}})
+    ->ArgNames({"library", "key"})
+    ->Unit(benchmark::kMillisecond);
+
+// Removing the first song (the most rows to move) as the row menu does: the commit, then the
+// list refilled and painted.
+void BM_RemoveSong(benchmark::State& state) {
+    Session session(library_of(static_cast<int>(state.range(0))));
+    wait_until_loaded(session);
+    for (auto _ : state) {
+        const QString title = session.app->library_model->title(0);
+        session.app->songs.remove_song(title);
         session.app->load_library();
         Session::settle();
     }
 }
-BENCHMARK(BM_LoadLibrary)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveSong)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The dialog import of <files> new files into a library of <library size> songs: each file is
 // committed before the next, and the list refilled at most once per frame.
@@ -96,10 +165,12 @@ void BM_Import(benchmark::State& state) {
     const int files = static_cast<int>(state.range(0));
     QStringList paths;
     std::mt19937 rng(7);
-    for (int i = 0; i < files; ++i) paths << "/music/import/" + make_title(rng, i) + " new.mp3";
+    for (int i = 0; i < files; ++i)
+        paths << "/musique/import/" + bench::fixture_title(rng) + " " + QString::number(i) + ".mp3";
     for (auto _ : state) {
         state.PauseTiming();
         auto session = std::make_unique<Session>(library_of(static_cast<int>(state.range(1))));
+        wait_until_loaded(*session);
         session->dialogs.file_answers.push_back(paths);
         state.ResumeTiming();
         session->app->import_button->click();
@@ -113,9 +184,11 @@ void BM_Import(benchmark::State& state) {
         files, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Import)
+    ->Args({1, 0})
+    ->Args({1, 1000000})
     ->Args({1000, 0})
     ->Args({1000, 100000})
-    ->Args({10000, 0})
+    ->Args({1000, 1000000})
     ->ArgNames({"files", "library"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
@@ -143,6 +216,7 @@ void BM_DropFolder(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto session = std::make_unique<Session>(library_of(static_cast<int>(state.range(1))));
+        wait_until_loaded(*session);
         state.ResumeTiming();
         session->app->drop_files({url});
         Session::settle();
@@ -157,6 +231,7 @@ void BM_DropFolder(benchmark::State& state) {
 BENCHMARK(BM_DropFolder)
     ->Args({20000, 0})
     ->Args({20000, 100000})
+    ->Args({20000, 1000000})
     ->ArgNames({"files", "library"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)

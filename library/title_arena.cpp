@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "library/row_scan.h"
 #include "library/titles.h"
 
 namespace tonnelix {
@@ -191,23 +192,7 @@ void TitleArena::rows_containing(std::string_view needle, std::size_t from,
         for (std::size_t row = from; row < size(); ++row) rows.push_back(std::uint32_t(row));
         return;
     }
-    const char* base = folded_.bytes.data();
-    const std::vector<std::uint32_t>& ends = folded_.ends;
-    std::size_t at = folded_.start(from), row = from;
-    const std::size_t end = ends.back();
-    while (at < end) {
-        const void* hit = ::memmem(base + at, end - at, needle.data(), needle.size());
-        if (!hit) break;
-        const std::size_t found = std::size_t(static_cast<const char*>(hit) - base);
-        while (ends[row] <= found) ++row;  // hits only move forward: one pass over the ends
-        if (found + needle.size() <= ends[row]) {
-            rows.push_back(std::uint32_t(row));
-            at = ends[row];  // one hit per row is enough
-            if (++row >= size()) break;
-        } else {
-            at = found + 1;  // it ran into the next row
-        }
-    }
+    scan_rows(folded_.bytes.data(), folded_.ends, from, needle, rows);
 }
 
 }  // namespace tonnelix
