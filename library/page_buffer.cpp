@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -11,9 +13,19 @@ namespace tonnelix {
 namespace {
 
 constexpr std::size_t kPage = 4096;
-// Mapped room grows by at least this much, so that appending titles one chunk at a time does not
-// remap at each chunk.
-constexpr std::size_t kLeastGrowth = std::size_t(1) << 20;
+// Address space taken at the first byte, though no memory: the titles of a library of millions
+// of songs fit without the bytes ever moving.
+constexpr std::size_t kRoom = std::size_t(1) << 30;
+
+std::size_t whole_pages(std::size_t bytes) {
+    return (bytes + kPage - 1) / kPage * kPage;
+}
+
+void* map_pages(std::size_t bytes) {
+    void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return pages == MAP_FAILED ? nullptr : pages;
+}
 
 }  // namespace
 
@@ -40,14 +52,21 @@ void PageBuffer::resize(std::size_t size) {
         size_ = size;
         return;
     }
-    // Half as much again as asked: a run of appends remaps a logarithmic number of times.
-    std::size_t wanted = size + std::max(size / 2, kLeastGrowth);
-    if (wanted < size) throw std::bad_alloc();
-    wanted = (wanted + kPage - 1) / kPage * kPage;
-    void* pages = capacity_ == 0 ? ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE,
-                                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                                 : ::mremap(data_, capacity_, wanted, MREMAP_MAYMOVE);
-    if (pages == MAP_FAILED) throw std::bad_alloc();
+    if (size > std::numeric_limits<std::size_t>::max() / 4) throw std::bad_alloc();
+    // Moved to new pages only past the room first taken, or where a system that counts address
+    // space refused so much: remapped pages are slow to touch again in some virtual machines,
+    // and a copy touches only what is in use.
+    std::size_t wanted = whole_pages(std::max(kRoom, size * 2));
+    void* pages = map_pages(wanted);
+    if (!pages) {
+        wanted = whole_pages(size + size / 2);
+        pages = map_pages(wanted);
+    }
+    if (!pages) throw std::bad_alloc();
+    if (data_) {
+        std::memcpy(pages, data_, size_);
+        ::munmap(data_, capacity_);
+    }
     data_ = static_cast<char*>(pages);
     capacity_ = wanted;
     size_ = size;

@@ -5,9 +5,9 @@
 
 namespace tonnelix {
 
-// Bytes in pages of their own: growing moves the pages (the kernel remaps them) instead of copying
-// the bytes, so a buffer of 50 MB grows without a second one beside it, and room reserved but not
-// yet written costs no memory.
+// Bytes in pages of their own, with a gigabyte of address space taken at once: growing up to it
+// never moves or copies the bytes, so a buffer of 50 MB grows without a second one beside it, and
+// room not yet written costs no memory.
 class PageBuffer {
   public:
     PageBuffer() = default;
