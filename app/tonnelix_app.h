@@ -8,6 +8,7 @@
 #include <random>
 
 #include "app/main_window.h"
+#include "library/library_list_view.h"
 #include "library/song_library.h"
 #include "store/library_store.h"
 #include "ui/busy.h"
@@ -171,7 +172,7 @@ class TonnelixApp {
     QPixmap logo_photo;
     QPushButton* import_button = nullptr;
     QLineEdit* search_entry = nullptr;  // holds the search text itself
-    QListView* library_listbox = nullptr;
+    LibraryListView* library_listbox = nullptr;
     TitleListModel* library_model = nullptr;
     QMenu* right_click_menu = nullptr;
     QFrame* playlist_frame = nullptr;

@@ -14,7 +14,7 @@
 
 namespace tonnelix::bench {
 
-// The title of the `index`-th song: random, the same for the same generator state.
+// A random title, the same for the same state of the generator.
 inline QString fixture_title(std::mt19937& rng) {
     static const char* const artists[] = {
         "Les Rêveurs", "Zoé Martin",         "Orchestre du Nord", "Hélène et les Garçons",
@@ -56,7 +56,9 @@ inline void fill_library(const std::string& path, int count) {
     { LibraryStore schema(path); }
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot open");
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    // A fixture: nothing to keep safe from a crash, and the title index wants a large cache.
+    sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA cache_size=-262144; BEGIN", nullptr, nullptr,
+                 nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO songs (title, file_path) VALUES (?1, ?2)", -1, &insert,
                        nullptr);
@@ -64,7 +66,7 @@ inline void fill_library(const std::string& path, int count) {
     std::unordered_set<std::string> made;
     for (int i = 0; i < count;) {
         const std::string title = fixture_title(rng).toStdString();
-        if (title.size() < 10 || !made.insert(title).second) continue;
+        if (QString::fromStdString(title).size() < 10 || !made.insert(title).second) continue;
         const std::string file = "/musique/" + title + ".mp3";
         sqlite3_bind_text(insert, 1, title.data(), int(title.size()), SQLITE_STATIC);
         sqlite3_bind_text(insert, 2, file.data(), int(file.size()), SQLITE_STATIC);

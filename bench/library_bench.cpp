@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,8 +21,8 @@
 #include <random>
 
 #include "app/tonnelix_app.h"
-#include "library/title_list_model.h"
 #include "fixture_library.h"
+#include "library/title_list_model.h"
 #include "playback/audio_output.h"
 #include "session.h"
 #include "store/library_store.h"
@@ -32,7 +35,7 @@ namespace {
 std::string library_file(int songs) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() /
-        ("tonnelix-bench-library-v2-" + std::to_string(songs) + ".db");
+        ("tonnelix-bench-library-v3-" + std::to_string(songs) + ".db");
     if (!std::filesystem::exists(file)) {
         const std::string making = file.string() + ".making";
         std::filesystem::remove(making);
@@ -42,16 +45,25 @@ std::string library_file(int songs) {
     return file.string();
 }
 
-// Prepares a library of `songs` titles in the session's working directory.
+// Prepares a library of `songs` titles in the session's working directory, on the disk already: a
+// copy of 200 MB still being written back would slow every commit the benchmark times.
 Session::Prepare library_of(int songs) {
-    return [file = library_file(songs)] { std::filesystem::copy_file(file, "tonnelix.db"); };
+    return [file = library_file(songs)] {
+        std::filesystem::copy_file(file, "tonnelix.db");
+        const int copy = ::open("tonnelix.db", O_RDONLY);
+        ::fsync(copy);
+        ::close(copy);
+    };
 }
 
-// Runs the event loop until the library is read whole.
+// Runs the event loop until the library is read whole and the list has laid out every row, as it
+// has a moment after start-up.
 void wait_until_loaded(Session& session) {
     while (session.app->songs.loading()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    Session::settle();
+    session.app->library_listbox->lay_out_all();
     Session::settle();
 }
 

@@ -1,7 +1,6 @@
 // TonnelixApp's members for importing songs picked in the open dialog.
 
 #include <QFileInfo>
-#include <QListView>
 
 #include "app/tonnelix_app.h"
 #include "library/audio_formats.h"
@@ -58,9 +57,9 @@ void TonnelixApp::import_songs() {
 
 void TonnelixApp::refill_while_importing() {
     load_library();
-    // At the next frame the view would lay 100,000 rows out again, which costs more than the
-    // refill itself; done here, it is counted.
-    library_listbox->doItemsLayout();
+    // In the turns that follow the view would lay a million rows out again, which costs more than
+    // the refill itself; done here, it is counted, and the refills are spaced by it.
+    library_listbox->lay_out_all();
 }
 
 }  // namespace tonnelix

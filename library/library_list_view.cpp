@@ -17,7 +17,7 @@ LibraryListView::LibraryListView(QWidget* parent) : QListView(parent) {
     setBatchSize(kRowsPerBatch);
 }
 
-void LibraryListView::finish_layout() {
+void LibraryListView::lay_out_all() {
     const int rows = model() ? model()->rowCount(rootIndex()) : 0;
     if (rows == 0) return;
     const int height = sizeHintForRow(0) + 2 * spacing();
@@ -61,7 +61,7 @@ QModelIndex LibraryListView::moveCursor(CursorAction action, Qt::KeyboardModifie
         default:
             return QListView::moveCursor(action, modifiers);
     }
-    finish_layout();
+    lay_out_all();
     return model()->index(std::clamp(to, 0, rows - 1), modelColumn(), rootIndex());
 }
 

@@ -12,13 +12,13 @@ class LibraryListView final : public QListView {
   public:
     explicit LibraryListView(QWidget* parent = nullptr);
 
+    // Lays out every row now, when the batches have not caught up yet.
+    void lay_out_all();
+
   protected:
     // The row that Up, Down, Page Up, Page Down, Home and End lead to; the layout is finished
     // first, so the view can then scroll to that row.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
-
-  private:
-    void finish_layout();
 };
 
 }  // namespace tonnelix

@@ -213,7 +213,9 @@ std::vector<QString> SongLibrary::titles_matching(const QString& query) {
 }
 
 void SongLibrary::add_song(const QString& title, const QString& file_path) {
-    notice_other_writers();
+    // Whether another program wrote meanwhile is asked at the next refresh, not here: asking the
+    // engine starts a read that costs it more than the insert itself in a large library, and a
+    // read of the file then finds this song in it anyway.
     std::string text = utf8(title);
     store_.add_song(text, utf8(file_path));
     // Placed at the next refresh, so an import of many files moves the rows once per refill, not
@@ -223,7 +225,6 @@ void SongLibrary::add_song(const QString& title, const QString& file_path) {
 
 std::vector<bool> SongLibrary::add_songs_if_new(
     const std::vector<std::pair<QString, QString>>& songs) {
-    notice_other_writers();
     std::vector<SongRow> rows;
     rows.reserve(songs.size());
     for (const auto& [title, path] : songs) rows.push_back({utf8(title), utf8(path)});
