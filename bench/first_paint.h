@@ -41,6 +41,8 @@ class FirstPaintProbe : public QObject {
     // True once the program has nothing more to do after its first frame; set by the program's
     // own probe before the loop runs.
     static inline std::function<bool()> settled = [] { return true; };
+    // What the program does once settled instead of reporting its memory and leaving, when set.
+    static inline std::function<void()> then;
 
     // How long the program idles after its first frame before its memory is read.
     static constexpr int kIdleMs = 700;
@@ -73,6 +75,10 @@ class FirstPaintProbe : public QObject {
             return;
         }
         report_now("settled_at");
+        if (then) {
+            then();
+            return;
+        }
         QTimer::singleShot(kIdleMs, [] {
             std::fprintf(stderr, "idle_rss_kib %ld\n", status_kib("VmRSS:"));
             std::fprintf(stderr, "peak_rss_kib %ld\n", status_kib("VmHWM:"));

@@ -84,6 +84,9 @@ void BM_SearchKeystroke(benchmark::State& state) {
         field->setText(query.chopped(1));
         session.app->search_songs();
         Session::settle();
+        // As after a pause between two keys: the list has laid every row of the answer out.
+        session.app->library_listbox->lay_out_all();
+        Session::settle();
         state.ResumeTiming();
         // Its text as a keyboard gives it (the test library knows no key for "é").
         QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, query.right(1), Qt::NoModifier);

@@ -18,6 +18,8 @@ struct Scan {
     std::vector<std::uint32_t>& rows;
     std::size_t at;
     std::size_t row;
+    std::size_t to;   // the row after the last one scanned
+    std::size_t end;  // where that row ends
 
     // A match of the needle at `found`: counted for its row when it ends inside it, and the scan
     // goes on after that row (one match a row is enough); false when the scan is over.
@@ -29,12 +31,11 @@ struct Scan {
         }
         rows.push_back(std::uint32_t(row));
         at = ends[row];
-        return ++row < ends.size();
+        return ++row < to;
     }
 
     // What is left after the blocks, or all of it where there are none.
     void finish() {
-        const std::size_t end = ends.back();
         while (at < end) {
             const void* hit = ::memmem(text + at, end - at, needle.data(), needle.size());
             if (!hit || !matched(std::size_t(static_cast<const char*>(hit) - text))) return;
@@ -52,7 +53,7 @@ __attribute__((target("avx2"))) void scan_avx2(Scan& scan) {
     const __m256i first = _mm256_set1_epi8(scan.needle.front());
     const __m256i last = _mm256_set1_epi8(scan.needle.back());
     const __m256i second = _mm256_set1_epi8(scan.needle.size() > 2 ? scan.needle[1] : 0);
-    const std::size_t n = scan.needle.size(), end = scan.ends.back();
+    const std::size_t n = scan.needle.size(), end = scan.end;
     const char* text = scan.text;
     while (scan.at + n - 1 + kWidth <= end) {
         const std::size_t base = scan.at;
@@ -89,9 +90,9 @@ __attribute__((target("avx2"))) void scan_avx2(Scan& scan) {
 }  // namespace
 
 void scan_rows(const char* text, const std::vector<std::uint32_t>& ends, std::size_t from,
-               std::string_view needle, std::vector<std::uint32_t>& rows) {
-    if (from >= ends.size() || needle.empty()) return;
-    Scan scan{text, ends, needle, rows, from == 0 ? 0 : ends[from - 1], from};
+               std::size_t to, std::string_view needle, std::vector<std::uint32_t>& rows) {
+    if (from >= to || needle.empty()) return;
+    Scan scan{text, ends, needle, rows, from == 0 ? 0 : ends[from - 1], from, to, ends[to - 1]};
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) {

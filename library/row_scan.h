@@ -7,11 +7,11 @@
 
 namespace tonnelix {
 
-// Appends to `rows`, ascending, every row r in [from, ends.size()) whose bytes
+// Appends to `rows`, ascending, every row r in [from, to) whose bytes
 // [r == 0 ? 0 : ends[r - 1], ends[r]) of `text` contain `needle` (not empty), scanning `text`
-// once, from the start of row `from` to its end. `ends` ascends and its last entry is the size of
-// `text`.
+// once, from the start of row `from` to the end of row `to` - 1. `ends` ascends; `to` is at most
+// its size.
 void scan_rows(const char* text, const std::vector<std::uint32_t>& ends, std::size_t from,
-               std::string_view needle, std::vector<std::uint32_t>& rows);
+               std::size_t to, std::string_view needle, std::vector<std::uint32_t>& rows);
 
 }  // namespace tonnelix

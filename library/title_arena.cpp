@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 #include "library/row_scan.h"
 #include "library/titles.h"
@@ -13,6 +14,8 @@ namespace tonnelix {
 namespace {
 
 constexpr char kCaseBits = char(0xFF);
+// Below this many rows a search is quicker than starting a thread for half of it.
+constexpr std::size_t kRowsForTwoThreads = 100000;
 constexpr char kFlip = 0x20;
 
 // The end a row reaches once `more` bytes are added, refused past what an end can say.
@@ -192,7 +195,20 @@ void TitleArena::rows_containing(std::string_view needle, std::size_t from,
         for (std::size_t row = from; row < size(); ++row) rows.push_back(std::uint32_t(row));
         return;
     }
-    scan_rows(folded_.bytes.data(), folded_.ends, from, needle, rows);
+    const char* text = folded_.bytes.data();
+    const std::size_t to = size();
+    if (to - from < kRowsForTwoThreads) {
+        scan_rows(text, folded_.ends, from, to, needle, rows);
+        return;
+    }
+    // The second half on a thread of its own: a keystroke in a million titles is then answered in
+    // half the time on a machine with two cores.
+    const std::size_t middle = from + (to - from) / 2;
+    std::vector<std::uint32_t> later;
+    std::thread second([&] { scan_rows(text, folded_.ends, middle, to, needle, later); });
+    scan_rows(text, folded_.ends, from, middle, needle, rows);
+    second.join();
+    rows.insert(rows.end(), later.begin(), later.end());
 }
 
 }  // namespace tonnelix
