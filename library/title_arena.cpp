@@ -80,11 +80,14 @@ void insert_rows(TextColumn& column, const std::vector<std::size_t>& at, const s
         const std::size_t shift = ends[j];  // bytes of new rows 0..j
         const std::size_t from = first == 0 ? 0 : end_of[first - 1];
         const std::size_t to = block_end == 0 ? 0 : end_of[block_end - 1];
-        std::memmove(data + from + shift, data + from, to - from);
+        // A column may hold no byte at all (titles that are their own lower-cased forms): the
+        // copies are skipped when empty, as the C library wants a real address even for nothing.
+        if (to > from) std::memmove(data + from + shift, data + from, to - from);
         for (std::size_t r = block_end; r-- > first;)
             end_of[r + j + 1] = std::uint32_t(end_of[r] + shift);
         const std::size_t row_start = j == 0 ? 0 : ends[j - 1];
-        std::memcpy(data + from + row_start, bytes.data() + row_start, shift - row_start);
+        if (shift > row_start)
+            std::memcpy(data + from + row_start, bytes.data() + row_start, shift - row_start);
         end_of[at[j]] = std::uint32_t(from + shift);
         block_end = first;
     }
@@ -93,7 +96,8 @@ void insert_rows(TextColumn& column, const std::vector<std::size_t>& at, const s
 void erase_row(TextColumn& column, std::size_t row) {
     const std::size_t begin = column.start(row), end = column.ends[row];
     const std::size_t size = column.bytes.size();
-    std::memmove(column.bytes.data() + begin, column.bytes.data() + end, size - end);
+    if (size > end)
+        std::memmove(column.bytes.data() + begin, column.bytes.data() + end, size - end);
     column.bytes.resize(size - (end - begin));
     column.ends.erase(column.ends.begin() + std::ptrdiff_t(row));
     const auto gone = std::uint32_t(end - begin);

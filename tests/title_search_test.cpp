@@ -121,6 +121,25 @@ struct PlainRows {
     }
 };
 
+TEST(TitleArenaTest, TitlesThatAreTheirOwnLowerCasedFormsTakeNoTextAtAll) {
+    // Their text arena stays empty: no page is ever taken for it.
+    TitleArena arena;
+    PlainRows plain;
+    TitleBatch batch;
+    for (const char* title : {"", "été", "zz"}) batch.add(title);
+    arena.insert({0, 1, 2}, batch);
+    plain.titles = {"", "été", "zz"};
+    ASSERT_NO_FATAL_FAILURE(plain.check(arena));
+    arena.erase(0);
+    plain.titles.erase(plain.titles.begin());
+    ASSERT_NO_FATAL_FAILURE(plain.check(arena));
+    TitleBatch empty;
+    empty.add("");
+    arena.insert({0}, empty);
+    plain.titles.insert(plain.titles.begin(), "");
+    ASSERT_NO_FATAL_FAILURE(plain.check(arena));
+}
+
 TEST(TitleArenaTest, HoldsThePlainListsRowsThroughInsertsAndRemovals) {
     // Titles whose lower-cased form is longer (İ) or shorter (ẞ) than the title, so that slots
     // are padded on either side, and the empty title.
