@@ -183,7 +183,6 @@ QString SongLibrary::title(std::size_t row) const {
 
 void SongLibrary::rows_matching(const QString& query, std::size_t from,
                                 std::vector<std::uint32_t>& rows) {
-    refresh();
     if (has_lone_surrogate(query)) {
         const QString lowered = lower_case(query);
         for (std::size_t row = from; row < arena_.size(); ++row) {

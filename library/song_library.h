@@ -49,8 +49,9 @@ class SongLibrary {
     std::size_t size() const { return arena_.size(); }
     // The title of `row`.
     QString title(std::size_t row) const;
-    // Appends to `rows`, ascending, the rows among [from, size()) whose lower-cased title
-    // contains the lower-cased form of `query`, the user's own text.
+    // Appends to `rows`, ascending, the rows held now among [from, size()) whose lower-cased
+    // title contains the lower-cased form of `query`, the user's own text (refresh first for the
+    // file's rows).
     void rows_matching(const QString& query, std::size_t from, std::vector<std::uint32_t>& rows);
 
     // Every title, once loaded: a copy, for checks.
