@@ -60,8 +60,6 @@
       "changed_elsewhere(): true when another connection has committed since the last call.")      \
     X(plan_of_all_titles, "EXPLAIN QUERY PLAN SELECT title FROM songs",                            \
       "titles_come_in_title_order(): true when all_titles reads through the title index.")         \
-    X(largest_song_id,    "SELECT max(id) FROM songs",                                             \
-      "song_count_bound(): ids grow from 1, so the largest is in practice at least the count.")    \
     X(journal_mode,       "PRAGMA journal_mode",                                                   \
       "durability(): the connection's journal mode.")                                              \
     X(synchronous_level,  "PRAGMA synchronous",                                                    \

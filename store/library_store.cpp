@@ -446,11 +446,6 @@ bool LibraryStore::titles_come_in_title_order() {
     return by_index;
 }
 
-std::int64_t LibraryStore::song_count_bound() {
-    StatementRun run(engine_->get(Entry::largest_song_id));
-    return run->step() ? run->column_int(0) : 0;
-}
-
 LibraryStore::Durability LibraryStore::durability() {
     Durability out;
     {

@@ -109,9 +109,6 @@ class LibraryStore {
     // True when all_titles reads through the title index, so its rows come in byte-wise title
     // order; false when they come in row order.
     bool titles_come_in_title_order();
-    // A bound on the number of songs read without counting them (0 for an empty library): room
-    // for a reader to reserve, only a hint, as another program may have stored any id.
-    std::int64_t song_count_bound();
     // True when another connection has committed to the file since the last call.
     bool changed_elsewhere();
     // How the open connection keeps each commit: its journal mode and its synchronous level.
