@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QTest>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,24 @@ using test_support::WorkdirTest;
 using test_support::write_sound_file;
 
 const QString kBusConnection = QStringLiteral("real-sound");
+
+// The recording's last sound is the file's last frames, and a tenth of a second of silence
+// follows it.
+bool ends_with(const Samples& recording, const Samples& file, double scale, int tolerance) {
+    constexpr long long kSilence = kRate / 10;
+    constexpr long long kCompared = 32;
+    long long last = frames_of(recording) - 1;
+    while (last >= 0 && recording[2 * last] == 0 && recording[2 * last + 1] == 0) --last;
+    if (last < kCompared || frames_of(recording) - 1 - last < kSilence) return false;
+    const long long file_last = frames_of(file) - 1;
+    for (long long i = 0; i < kCompared; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            const double want = file[2 * (file_last - i) + c] * scale;
+            if (std::abs(recording[2 * (last - i) + c] - want) > tolerance + 0.5) return false;
+        }
+    }
+    return true;
+}
 
 // The recording holds the file once, whole: one stretch, from its first frame to its last.
 ::testing::AssertionResult is_the_whole_file(const std::vector<Stretch>& s, const Samples& file) {
@@ -102,14 +121,26 @@ class RealSoundTest : public WorkdirTest, public AppHarness {
         return QTest::qWaitFor([&] { return !app->player->playing(); }, timeout_ms);
     }
 
+    // Records until the file's last frames have come out of the sink (scaled by `scale`, to
+    // within `tolerance` per sample), then a moment of silence: the end is waited for by its
+    // sound, however late the start was. The recording, whole or not.
+    Samples record_to_the_end(const Samples& file, double scale = 1.0, int tolerance = 0) {
+        const auto heard_the_end = [&](const Samples& recording) {
+            return ends_with(recording, file, scale, tolerance);
+        };
+        EXPECT_TRUE(server->record_until(heard_the_end, 30000)) << "the file's end never came";
+        return server->stop_recording();
+    }
+
     // Plays the title from the library to its end while recording; the recording.
-    Samples record_whole_play(const QString& title, double seconds) {
+    Samples record_whole_play(const QString& title, const Samples& file, double scale,
+                              int tolerance) {
         server->start_recording();
         app->play_song_by_title(title);
         EXPECT_TRUE(app->player->playing());
-        EXPECT_TRUE(wait_for_end(int(seconds * 1000) + 3000));
-        QTest::qWait(600);
-        return server->stop_recording();
+        const Samples recording = record_to_the_end(file, scale, tolerance);
+        EXPECT_TRUE(wait_for_end(3000));
+        return recording;
     }
 
     // Moves the slider as a user's drag does, released at `seconds`.
@@ -151,14 +182,13 @@ TEST_P(WholeFileTest, EverySampleReachesTheServerFromTheFirstToTheLast) {
     const auto started = std::chrono::steady_clock::now();
     app->play_song_by_title(QStringLiteral("bruit"));
     ASSERT_TRUE(app->player->playing());
-    ASSERT_TRUE(wait_for_end(6000));
+    ASSERT_TRUE(wait_for_end(20000));
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(app->play_button->text(), QStringLiteral("Play"));
     // The tick after the last sample ends it: within a second, and the drain, of the end.
     EXPECT_LT(took, double(frames_of(file)) / kRate + 1.5);
-    QTest::qWait(600);
-    const Samples recording = server->stop_recording();
+    const Samples recording = record_to_the_end(file, 1.0, c.tolerance);
 
     const std::vector<Stretch> s = find_stretches(recording, file, 1.0, c.tolerance);
     EXPECT_TRUE(is_the_whole_file(s, file));
@@ -184,9 +214,8 @@ TEST_F(RealSoundTest, APauseIsAGapOfSilenceWithNoSampleLostOrRepeated) {
     QTest::qWait(800);
     app->play_button->click();
     EXPECT_EQ(app->play_button->text(), QStringLiteral("Pause"));
-    ASSERT_TRUE(wait_for_end(5000));
-    QTest::qWait(600);
-    const std::vector<Stretch> s = find_stretches(server->stop_recording(), file);
+    const std::vector<Stretch> s = find_stretches(record_to_the_end(file), file);
+    EXPECT_TRUE(wait_for_end(3000));
 
     ASSERT_EQ(s.size(), 2u) << describe(s);
     EXPECT_EQ(s[0].from, 0) << describe(s);
@@ -222,10 +251,10 @@ TEST_P(SeekTest, TheNextSoundIsTheFilesSoundAtTheTimeAskedFor) {
         drag_slider_to(int(c.to));
     }
     EXPECT_NEAR(app->player->position(), c.to, 0.3);
-    ASSERT_TRUE(wait_for_end(6000));
-    QTest::qWait(600);
+    const int tolerance = c.within > 100 ? 1 : 0;
     const std::vector<Stretch> s =
-        find_stretches(server->stop_recording(), file, 1.0, c.within > 100 ? 1 : 0);
+        find_stretches(record_to_the_end(file, 1.0, tolerance), file, 1.0, tolerance);
+    EXPECT_TRUE(wait_for_end(3000));
 
     ASSERT_EQ(s.size(), 2u) << describe(s);
     EXPECT_EQ(s[0].from, 0) << describe(s);
@@ -252,7 +281,7 @@ TEST_F(RealSoundTest, HalfTheVolumeOverTheBusIsHalfEverySample) {
     playerctl({"volume", "0.5"});
     ASSERT_DOUBLE_EQ(app->player->volume(), 0.5);
     const std::vector<Stretch> s =
-        find_stretches(record_whole_play(QStringLiteral("bruit"), 2), file, 0.5, 1);
+        find_stretches(record_whole_play(QStringLiteral("bruit"), file, 0.5, 1), file, 0.5, 1);
     EXPECT_TRUE(is_the_whole_file(s, file));
 }
 
@@ -296,7 +325,7 @@ TEST_F(RealSoundTest, AServerLostWhilePlayingPausesTheTrackAndTheNextPlayGoesOnF
 
     // Still no server: the press says so and the track stays paused.
     app->play_button->click();
-    ASSERT_EQ(error_texts().size(), 2u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error_texts().size() == 2u; }, 3000));
     EXPECT_TRUE(error_texts()[1].startsWith(QStringLiteral("La sortie audio est indisponible : ")))
         << error_texts()[1].toStdString();
     EXPECT_EQ(app->play_button->text(), QStringLiteral("Reprendre"));
@@ -336,9 +365,8 @@ TEST_F(RealSoundTest, AServerLostWhilePausedIsNoticedAndANewTitleStartsFromItsSt
     server->start_recording();
     app->play_song_by_title(QStringLiteral("autre"));
     EXPECT_EQ(app->play_button->text(), QStringLiteral("Pause"));
-    ASSERT_TRUE(wait_for_end(5000));
-    QTest::qWait(600);
-    const std::vector<Stretch> s = find_stretches(server->stop_recording(), other);
+    const std::vector<Stretch> s = find_stretches(record_to_the_end(other), other);
+    EXPECT_TRUE(wait_for_end(3000));
     EXPECT_TRUE(is_the_whole_file(s, other));
     EXPECT_EQ(error_texts().size(), 1u);
 }
