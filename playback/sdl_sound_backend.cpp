@@ -21,8 +21,14 @@ constexpr SDL_AudioDeviceID kMixerDevice = 2;
 // hole of silence was heard). A pause or a seek is heard within about two mixes.
 constexpr int kMixFrames = 4096;
 
-// The server plays about one mix behind the one being handed to it.
-constexpr unsigned kHeardBehind = 1;
+// How many mixes behind the one being handed to it the server plays, as measured on a null sink:
+// about one and a quarter through PulseAudio, over two and a half through PipeWire's PulseAudio
+// service (both reached through SDL's PulseAudio driver, which cannot tell them apart), about one
+// through SDL's own PipeWire driver. Two errs by less than a mix for either server behind the
+// PulseAudio driver.
+unsigned mixes_behind(const std::string& driver) {
+    return driver == "pipewire" ? 1 : 2;
+}
 
 std::string mixer_error(const char* what) {
     return std::string(what) + " : " + Mix_GetError();
@@ -64,6 +70,7 @@ std::optional<std::string> SdlSoundBackend::open() {
     if (open_) return std::nullopt;
     if (std::optional<std::string> none = open_with(kMixFrames)) return none;
     Mix_VolumeMusic(volume_);
+    heard_behind_ = mixes_behind(driver());
     Mix_SetPostMix(&SdlSoundBackend::after_mix, this);
     open_ = true;
     return std::nullopt;
@@ -234,7 +241,7 @@ double SdlSoundBackend::position() const {
 }
 
 double SdlSoundBackend::heard() const {
-    return positions_[(next_.load() + positions_.size() - 1 - kHeardBehind) % positions_.size()]
+    return positions_[(next_.load() + positions_.size() - 1 - heard_behind_) % positions_.size()]
         .load();
 }
 

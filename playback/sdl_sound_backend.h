@@ -59,6 +59,7 @@ class SdlSoundBackend final : public SoundBackend {
     _Mix_Music* music_ = nullptr;
     std::string path_;
     std::optional<WavLayout> wav_;
+    unsigned heard_behind_ = 1;       // mixes between the one handed over and the one heard
     std::optional<double> start_at_;  // where play() starts a stream that cannot begin there
 
     // Shared with the mixing thread.

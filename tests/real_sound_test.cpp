@@ -10,6 +10,7 @@
 #include <QTest>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -70,7 +71,7 @@ class RealSoundTest : public WorkdirTest, public AppHarness {
     void SetUp() override {
         WorkdirTest::SetUp();
         server.emplace(path(""));
-        ASSERT_TRUE(server->start()) << server->error;
+        ASSERT_TRUE(server->start(recorded())) << server->error;
         server->use_in_this_process();
         open();
         start();
@@ -86,6 +87,9 @@ class RealSoundTest : public WorkdirTest, public AppHarness {
         server.reset();
         WorkdirTest::TearDown();
     }
+
+    // False for a test of the sink itself: a recorder keeps it running.
+    virtual bool recorded() const { return true; }
 
     // Writes `seconds` of noise as `name` (its ending says the format), stores it in the library
     // under `title`, and gives back what a player must make of it.
@@ -301,15 +305,77 @@ TEST_F(RealSoundTest, AnUnreadableFileGetsItsBoxAndItsReasonOnTheTerminal) {
     EXPECT_TRUE(app->audio.is_resting());
 }
 
+// ---- nothing plays: no stream at the server, and the sink suspends
+
+struct IdleCase {
+    const char* name;
+    // Brings the program to where nothing plays; the time from which the sink may suspend.
+    std::function<std::chrono::steady_clock::time_point(TonnelixApp&)> act;
+};
+
+class IdleSinkTest : public RealSoundTest, public ::testing::WithParamInterface<IdleCase> {
+  protected:
+    bool recorded() const override { return false; }
+};
+
+TEST_P(IdleSinkTest, TheSinkSuspendsWithinTheServersIdleTime) {
+    add_noise_song("long.wav", 20, QStringLiteral("long"));
+    add_noise_song("court.wav", 1, QStringLiteral("court"));
+    const auto idle_from = GetParam().act(*app);
+    // Both servers suspend a sink idle for 5 s (module-suspend-on-idle, wireplumber).
+    const auto bound = idle_from + std::chrono::seconds(6);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->sink_state() == "SUSPENDED"; }, 15000))
+        << server->sink_state();
+    EXPECT_LE(std::chrono::steady_clock::now(), bound + std::chrono::milliseconds(300))
+        << "suspended too late";
+    EXPECT_TRUE(app->audio.is_resting());
+}
+
+std::chrono::steady_clock::time_point now() {
+    return std::chrono::steady_clock::now();
+}
+
+const IdleCase kIdle[] = {
+    {"from_start_up", [](TonnelixApp&) { return now(); }},
+    {"after_a_stop",
+     [](TonnelixApp& app) {
+         app.play_song_by_title(QStringLiteral("long"));
+         QTest::qWait(1000);
+         app.player->stop();
+         return now();
+     }},
+    {"after_the_end",
+     [](TonnelixApp& app) {
+         app.play_song_by_title(QStringLiteral("court"));
+         EXPECT_TRUE(QTest::qWaitFor([&] { return !app.player->playing(); }, 15000));
+         return now();
+     }},
+    {"during_a_long_pause",
+     [](TonnelixApp& app) {
+         app.play_song_by_title(QStringLiteral("long"));
+         QTest::qWait(1000);
+         app.player->pause();
+         return now() + SoundDevice::kPauseBeforeRest;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IdleSinkTest, ::testing::ValuesIn(kIdle),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the output lost and found again
 
 TEST_F(RealSoundTest, AServerLostWhilePlayingPausesTheTrackAndTheNextPlayGoesOnFromThere) {
     const Samples file = add_noise_song("bruit.wav", 20, QStringLiteral("bruit"));
     start_bus();
+    server->start_recording();
     app->play_song_by_title(QStringLiteral("bruit"));
     QTest::qWait(1500);
     const auto killed = std::chrono::steady_clock::now();
     server->kill();
+    // What the sink played before the server went: the last sample heard ends it.
+    const std::vector<Stretch> before = find_stretches(server->stop_recording(), file);
+    ASSERT_FALSE(before.empty());
+    const long long last_heard = before.back().from + before.back().length;
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->player->paused(); }, 3000));
     EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(2));
     EXPECT_TRUE(app->audio.is_resting()) << "a lost output is closed, with nothing left running";
@@ -317,6 +383,8 @@ TEST_F(RealSoundTest, AServerLostWhilePlayingPausesTheTrackAndTheNextPlayGoesOnF
     EXPECT_EQ(playerctl({"status"}), QStringLiteral("Paused"));
     const double lost_at = app->player->position();
     EXPECT_NEAR(lost_at, 1.5, 0.6);
+    // Where the track goes on from is where it was heard last, within a mix of 4,096 frames.
+    EXPECT_NEAR(lost_at * kRate, double(last_heard), 4096.0) << describe(before);
     QTest::qWait(2000);  // nothing more while it stays lost
     ASSERT_EQ(error_texts().size(), 1u);
     EXPECT_TRUE(error_texts()[0].startsWith(QStringLiteral("La sortie audio a été perdue : ")))

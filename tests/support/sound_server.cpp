@@ -1,5 +1,7 @@
 #include "support/sound_server.h"
 
+#include "support/private_bus.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -110,6 +112,10 @@ SoundServer::SoundServer(std::string folder, SoundRoute route)
 
 SoundServer::~SoundServer() {
     kill();
+    if (bus_.state() != QProcess::NotRunning) {
+        bus_.kill();
+        bus_.waitForFinished();
+    }
     std::filesystem::remove(recording_file_);
 }
 
@@ -124,6 +130,8 @@ QProcessEnvironment SoundServer::environment() const {
     env.insert(QStringLiteral("PULSE_SERVER"), QString::fromStdString(address()));
     env.insert(QStringLiteral("PIPEWIRE_REMOTE"), QStringLiteral("pipewire-0"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (!bus_address_.isEmpty())
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_address_);
     return env;
 }
 
@@ -169,6 +177,13 @@ bool SoundServer::start_pulseaudio() {
 bool SoundServer::start_pipewire() {
     for (const char* stale : {"/pipewire-0", "/pipewire-0.lock"}) {
         std::filesystem::remove(folder_ + stale);
+    }
+    if (bus_.state() == QProcess::NotRunning) {
+        bus_address_ = start_private_bus(bus_);
+        if (bus_address_.isEmpty()) {
+            error = "dbus-daemon ne démarre pas";
+            return false;
+        }
     }
     const std::string conf = folder_ + "/pipewire-private.conf";
     std::ofstream(conf) << kPipewireConf;

@@ -82,6 +82,9 @@ class SoundServer {
     std::string pulse_socket_;
     std::vector<std::unique_ptr<QProcess>> processes_;  // the server's, in their start order
     QProcess recorder_;
+    // PipeWire's session manager wants a session bus: a private one, with the server.
+    QProcess bus_;
+    QString bus_address_;
     // The recorder writes into a file on a tmpfs, never held up by a busy disk nor by this
     // process's event loop (a pipe it does not read in time fills, and the server drops what the
     // recorder cannot take).
