@@ -11,6 +11,7 @@
 
 #include "app/startup.h"
 #include "playback/media_controls.h"
+#include "playback/mpris_player_adaptor.h"
 #include "playback/player.h"
 #include "support/app_fixture.h"
 #include "support/peer_connection.h"
