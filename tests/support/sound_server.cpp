@@ -268,8 +268,10 @@ bool SoundServer::start_recorder() {
     std::filesystem::remove(recording_file_);
     recorder_.setStandardOutputFile(QString::fromStdString(recording_file_));
     // Against pipewire-pulse the recorder must ask for short fragments itself: it is otherwise
-    // handed two seconds at a time, and a recording stopped early loses its end.
-    const int latency = route_ == SoundRoute::pulseaudio ? 10 : 20;
+    // handed two seconds at a time, and a recording stopped early loses its end. Not shorter than
+    // the graph's default cycle of 1,024 frames, though: the shortest latency any client asks for
+    // sets every client's deadline, and the graph should run as a desktop's does.
+    const int latency = route_ == SoundRoute::pulseaudio ? 10 : 24;
     recorder_.start(QStringLiteral("parec"),
                     {"--device=out.monitor", "--raw", "--format=s16le", "--rate=44100",
                      "--channels=2", QStringLiteral("--latency-msec=%1").arg(latency)});
