@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for the given purpose ("run" or "test").
+# Installs the Debian packages that are missing for the given purpose: "run", "test", or
+# "windows" (the cross-build for Windows, its tests under Wine and its installer).
 # Quick when everything is already there: dpkg is asked first, apt only when needed.
 set -euo pipefail
 
@@ -21,11 +22,22 @@ test_packages=(
     desktop-file-utils appstream lintian
     pulseaudio pulseaudio-utils
 )
+windows_packages=(
+    cmake ninja-build pkg-config qt6-base-dev-tools
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    wine wine64 nsis zip unzip xz-utils fonts-liberation
+    xvfb xauth x11-utils xdotool imagemagick sqlite3 pulseaudio pulseaudio-utils
+)
 
-packages=("${run_packages[@]}")
-if [ "$purpose" = test ]; then
-    packages+=("${test_packages[@]}")
-fi
+case $purpose in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    windows) packages=("${windows_packages[@]}") ;;
+    *)
+        echo "setup.sh: unknown purpose $purpose (run, test or windows)" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
