@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for the given purpose: "run", "test", or
-# "windows" (the cross-build for Windows, its tests under Wine and its installer).
+# Installs the Debian packages that are missing for the given purpose: "run", "test", "windows"
+# (the cross-build for Windows, its tests under Wine and its installer), or "windows-libraries"
+# (what scripts/windows/build-libraries.sh needs besides).
 # Quick when everything is already there: dpkg is asked first, apt only when needed.
 set -euo pipefail
 
@@ -33,6 +34,10 @@ case $purpose in
     run) packages=("${run_packages[@]}") ;;
     test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
     windows) packages=("${windows_packages[@]}") ;;
+    windows-libraries)
+        packages=("${windows_packages[@]}" build-essential make dpkg-dev ca-certificates tcl perl
+            python3 qt6-base-dev debian-archive-keyring)
+        ;;
     *)
         echo "setup.sh: unknown purpose $purpose (run, test or windows)" >&2
         exit 2
