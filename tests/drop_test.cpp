@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDropEvent>
 #include <QFrame>
@@ -13,6 +12,7 @@
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"
+#include "support/system.h"
 
 namespace tonnelix {
 namespace {
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, DropTreeTest, ::testing::ValuesIn(kTrees),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DropTest, AnUnreadableFolderIsIgnored) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    if (runs_as_root()) GTEST_SKIP() << "root reads every folder";
     touch(drop_dir() / "a.mp3");
     touch(drop_dir() / "fermé/b.mp3");
     fs::permissions(drop_dir() / "fermé", fs::perms::none);
