@@ -1,7 +1,9 @@
 ; The Windows installer: for the current user, no administrator rights. makensis is run by
 ; scripts/windows/package.sh with VERSION, STAGE (the program's folder), ICON, OUTFILE and
 ; INSTALLED_KB defined.
-Unicode true
+; A 64-bit installer for the 64-bit program: it runs where the program does, also on a Wine
+; without its 32-bit half.
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
