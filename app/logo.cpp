@@ -1,7 +1,5 @@
 #include "app/logo.h"
 
-#include <dlfcn.h>
-
 #include <QImageReader>
 #include <algorithm>
 #include <future>
@@ -13,6 +11,8 @@
 extern "C" {
 #include <libswscale/swscale.h>
 }
+
+#include "os/shared_library.h"
 
 namespace tonnelix {
 
@@ -29,12 +29,12 @@ struct Swscale {
 const Swscale& swscale() {
     static const Swscale loaded = [] {
         Swscale s;
-        void* library = dlopen("libswscale.so." SWSCALE_SONAME_VERSION, RTLD_NOW | RTLD_LOCAL);
-        if (!library) return s;  // left open for the process's life, as a linked library is
-        s.get_context = reinterpret_cast<decltype(s.get_context)>(dlsym(library, "sws_getContext"));
-        s.scale = reinterpret_cast<decltype(s.scale)>(dlsym(library, "sws_scale"));
+        const os::SharedLibrary library("swscale", SWSCALE_SONAME_VERSION);
+        if (!library.loaded()) return s;
+        s.get_context = reinterpret_cast<decltype(s.get_context)>(library.symbol("sws_getContext"));
+        s.scale = reinterpret_cast<decltype(s.scale)>(library.symbol("sws_scale"));
         s.free_context =
-            reinterpret_cast<decltype(s.free_context)>(dlsym(library, "sws_freeContext"));
+            reinterpret_cast<decltype(s.free_context)>(library.symbol("sws_freeContext"));
         if (!s.get_context || !s.scale || !s.free_context) s = Swscale{};
         return s;
     }();

@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/guarded_application.h"
+#include "app/hand_over.h"
 #include "app/logo.h"
 #include "app/tonnelix_app.h"
 #include "library/titles.h"

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -57,28 +56,22 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
     bind_player_keys();
     build_right_click_menu();
 
-    // The rows read after the first ones reach the list as they come; a query typed meanwhile
-    // finds among them too, and is answered whole once the last row is in.
-    songs.set_listener([model = QPointer<TitleListModel>(library_model)](std::size_t from) {
-        if (model) model->follow(from);
-    });
     load_library();
     root->set_close_handler([this] { on_close(); });
     // Nothing the user did may fail without a word: a lock held too long, a full or failing disk.
-    set_library_failure_notice([this](std::string_view what) {
-        dialogs.error(root, QStringLiteral("La bibliothèque n'a pas pu être enregistrée : %1")
-                                .arg(QString::fromUtf8(what.data(), qsizetype(what.size()))));
-    });
+    QObject::connect(
+        &songs, &SongLibrary::failed, root, handler("library_failed", [this](const QString& what) {
+            dialogs.error(
+                root, QStringLiteral("La bibliothèque n'a pas pu être enregistrée : %1").arg(what));
+        }));
     // The file at the path is the user's: when it is no longer the one open, it is followed.
-    set_library_moved_notice([this] { follow_library_file(); });
+    QObject::connect(&songs, &SongLibrary::file_moved, root,
+                     handler("follow_library_file", [this] { follow_library_file(); }));
     QObject::connect(root, &MainWindow::activated, root,
                      handler("follow_library_file", [this] { follow_library_file(); }));
 }
 
-TonnelixApp::~TonnelixApp() {
-    set_library_failure_notice({});
-    set_library_moved_notice({});
-}
+TonnelixApp::~TonnelixApp() = default;
 
 void TonnelixApp::follow_library_file() {
     if (!store.is_open() || store.still_at_path()) return;
@@ -102,7 +95,7 @@ void TonnelixApp::build_library_screen() {
     look::place(layout, title_label, 10);
     animate_title_multicolor();
     QObject::connect(root, &MainWindow::sight_changed, title_label,
-                     handler("animate_title_multicolor", [this] { wake_title(); }));
+                     handler("wake_title", [this] { wake_title(); }));
 
     load_logo_label(layout);
 
@@ -133,7 +126,7 @@ void TonnelixApp::build_library_screen() {
     library_listbox->setSelectionMode(QAbstractItemView::SingleSelection);
     library_listbox->setEditTriggers(QAbstractItemView::NoEditTriggers);
     look::size_list(library_listbox, 30, 8);
-    library_model = new TitleListModel(library_listbox);
+    library_model = new TitleListModel(songs, library_listbox);
     library_listbox->setModel(library_model);
     look::place(layout, library_listbox, 5);
     on_row_activated(library_listbox, "select_song", [this] { select_song(); });
@@ -182,7 +175,7 @@ void TonnelixApp::load_logo_label(QBoxLayout* layout) {
 }
 
 void TonnelixApp::load_library() {
-    library_model->show_all(songs);
+    library_model->show_all();
 }
 
 void TonnelixApp::on_close() {

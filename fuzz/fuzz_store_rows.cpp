@@ -87,12 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         tonnelix::LibraryStore store(file);
         tonnelix::SongLibrary songs(store);
-        for (const QString& title : songs.titles()) {
+        songs.wait_until_loaded();
+        for (std::size_t row = 0; row < songs.size(); ++row) {
+            const QString title = songs.title(row);
             // A title it lists is one it can find again, with its path.
             (void)store.path_of_title(title.toStdString());
             if (!store.song_id_of_title(title.toStdString())) std::abort();
         }
-        (void)songs.titles_matching(QStringLiteral("a"));
+        std::vector<std::uint32_t> found;
+        songs.rows_matching(QStringLiteral("a"), 0, found);
         for (const tonnelix::PlaylistRow& playlist : store.all_playlists()) {
             (void)store.playlist_tracks(playlist.id);
         }

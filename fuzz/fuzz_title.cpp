@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();  // only a name that is nothing at all gives the empty title
     }
     const QString lowered = tonnelix::lower_case(title);
-    (void)tonnelix::matching_rows({lowered}, tonnelix::lower_case(path.left(3)));
+    (void)lowered.contains(tonnelix::lower_case(path.left(3)));
     return 0;
 }

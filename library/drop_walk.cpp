@@ -1,16 +1,16 @@
 #include "library/drop_walk.h"
 
-#include <sys/stat.h>
-
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <system_error>
-#include <utility>
 
 #include "library/audio_formats.h"
+#include "os/file_identity.h"
+#include "os/paths.h"
 
 namespace tonnelix {
 
@@ -23,16 +23,6 @@ namespace {
 bool round_trips(const std::string& path) {
     const QByteArray bytes = QByteArray::fromStdString(path);
     return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
-}
-
-// The system's own trees: endless, or not files at all.
-bool is_system_folder(const fs::path& real) {
-    for (const char* top : {"/proc", "/sys", "/dev", "/run"}) {
-        const fs::path system(top);
-        auto [mismatch, _] = std::mismatch(system.begin(), system.end(), real.begin(), real.end());
-        if (mismatch == system.end()) return true;
-    }
-    return false;
 }
 
 class Walker {
@@ -56,9 +46,9 @@ class Walker {
             ++out_.ignored;
         } else if (fs::is_directory(status)) {
             visit_folder(path);
-        } else if (fs::is_regular_file(status) && audio_format_of(path.filename().native()) &&
-                   round_trips(path.string())) {
-            out_.files.push_back(path.string());
+        } else if (fs::is_regular_file(status) && audio_format_of(os::text_of(path.filename())) &&
+                   round_trips(os::text_of(path))) {
+            out_.files.push_back(os::text_of(path));
         } else {
             ++out_.ignored;
         }
@@ -66,13 +56,12 @@ class Walker {
 
   private:
     void visit_folder(const fs::path& folder) {
-        struct stat info {};
         std::error_code error;
         const fs::path real = fs::canonical(folder, error);
-        // Once each, by device and inode: two links to one folder would walk it twice, and a
-        // link back into a folder being walked would never end.
-        if (error || ::stat(real.c_str(), &info) != 0 || is_system_folder(real) ||
-            !walked_.insert({info.st_dev, info.st_ino}).second) {
+        // Once each, by identity: two links to one folder would walk it twice, and a link back
+        // into a folder being walked would never end.
+        const std::optional<os::FileIdentity> id = error ? std::nullopt : os::identity_of(real);
+        if (!id || os::is_system_folder(real) || !walked_.insert(*id).second) {
             ++out_.ignored;
             return;
         }
@@ -99,7 +88,7 @@ class Walker {
     DropWalk& out_;
     const std::function<bool()>& tick_;
     QElapsedTimer clock_;
-    std::set<std::pair<dev_t, ino_t>> walked_;  // every folder walked, or being walked
+    std::set<os::FileIdentity> walked_;  // every folder walked, or being walked
 };
 
 }  // namespace
@@ -107,7 +96,7 @@ class Walker {
 DropWalk walk_drop(const std::vector<std::string>& paths, const std::function<bool()>& tick) {
     DropWalk out;
     Walker walker(out, tick);
-    for (const std::string& path : paths) walker.visit(fs::path(path));
+    for (const std::string& path : paths) walker.visit(os::path_of(path));
     return out;
 }
 

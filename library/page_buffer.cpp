@@ -1,30 +1,24 @@
 #include "library/page_buffer.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <utility>
 
+#include "os/pages.h"
+
 namespace tonnelix {
 
 namespace {
 
-constexpr std::size_t kPage = 4096;
 // Address space taken at the first byte, though no memory: the titles of a library of millions
 // of songs fit without the bytes ever moving.
 constexpr std::size_t kRoom = std::size_t(1) << 30;
 
 std::size_t whole_pages(std::size_t bytes) {
-    return (bytes + kPage - 1) / kPage * kPage;
-}
-
-void* map_pages(std::size_t bytes) {
-    void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    return pages == MAP_FAILED ? nullptr : pages;
+    const std::size_t page = os::page_size();
+    return (bytes + page - 1) / page * page;
 }
 
 }  // namespace
@@ -36,7 +30,8 @@ PageBuffer::~PageBuffer() {
 PageBuffer::PageBuffer(PageBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
+      capacity_(std::exchange(other.capacity_, 0)),
+      committed_(std::exchange(other.committed_, 0)) {}
 
 PageBuffer& PageBuffer::operator=(PageBuffer&& other) noexcept {
     if (this == &other) return *this;
@@ -44,11 +39,20 @@ PageBuffer& PageBuffer::operator=(PageBuffer&& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
+    committed_ = std::exchange(other.committed_, 0);
     return *this;
 }
 
 void PageBuffer::resize(std::size_t size) {
     if (size <= capacity_) {
+        // Memory behind the pages as they come into use, where the system does not do so itself;
+        // twice as much each time, so a million appends ask the system a few dozen times.
+        if (size > committed_) {
+            const std::size_t wanted =
+                std::min(whole_pages(std::max(size, 2 * committed_)), capacity_);
+            if (!os::commit_pages(data_ + committed_, wanted - committed_)) throw std::bad_alloc();
+            committed_ = wanted;
+        }
         size_ = size;
         return;
     }
@@ -57,26 +61,33 @@ void PageBuffer::resize(std::size_t size) {
     // space refused so much: remapped pages are slow to touch again in some virtual machines,
     // and a copy touches only what is in use.
     std::size_t wanted = whole_pages(std::max(kRoom, size * 2));
-    void* pages = map_pages(wanted);
+    void* pages = os::reserve_pages(wanted);
     if (!pages) {
         wanted = whole_pages(size + size / 2);
-        pages = map_pages(wanted);
+        pages = os::reserve_pages(wanted);
     }
     if (!pages) throw std::bad_alloc();
+    const std::size_t used = whole_pages(size);
+    if (!os::commit_pages(pages, used)) {
+        os::release_pages(pages, wanted);
+        throw std::bad_alloc();
+    }
     if (data_) {
         std::memcpy(pages, data_, size_);
-        ::munmap(data_, capacity_);
+        os::release_pages(data_, capacity_);
     }
     data_ = static_cast<char*>(pages);
     capacity_ = wanted;
+    committed_ = used;
     size_ = size;
 }
 
 void PageBuffer::clear() {
-    if (data_) ::munmap(data_, capacity_);
+    if (data_) os::release_pages(data_, capacity_);
     data_ = nullptr;
     size_ = 0;
     capacity_ = 0;
+    committed_ = 0;
 }
 
 }  // namespace tonnelix

@@ -36,7 +36,8 @@ class PageBuffer {
   private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t capacity_ = 0;  // bytes mapped, a whole number of pages
+    std::size_t capacity_ = 0;   // bytes of address space taken, a whole number of pages
+    std::size_t committed_ = 0;  // of those, the bytes with memory behind them
 };
 
 }  // namespace tonnelix

@@ -8,7 +8,7 @@
 namespace tonnelix {
 
 void TonnelixApp::search_songs() {
-    library_model->show_matching(songs, search_entry->text());
+    library_model->show_matching(search_entry->text());
 }
 
 }  // namespace tonnelix

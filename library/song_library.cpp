@@ -39,18 +39,21 @@ std::string utf8(const QString& text) {
 
 }  // namespace
 
-SongLibrary::SongLibrary(LibraryStore& store) : store_(store) {}
+SongLibrary::SongLibrary(LibraryStore& store, QObject* parent) : QObject(parent), store_(store) {
+    store_.set_observer(this);
+}
 
 SongLibrary::~SongLibrary() {
-    loader_.reset();  // before the receiver its calls are queued to
+    loader_.reset();  // before this object, which its calls are queued to
+    store_.set_observer(nullptr);
 }
 
-void SongLibrary::set_listener(std::function<void(std::size_t from)> listener) {
-    listener_ = std::move(listener);
+void SongLibrary::library_failed(std::string_view what) noexcept {
+    emit failed(QString::fromUtf8(what.data(), qsizetype(what.size())));
 }
 
-void SongLibrary::tell(std::size_t from) {
-    if (listener_) listener_(from);
+void SongLibrary::library_file_moved() noexcept {
+    emit file_moved();
 }
 
 void SongLibrary::forget() {
@@ -65,7 +68,7 @@ void SongLibrary::notice_other_writers() {
     // Checked every time: a commit by another connection must show at the next refill. During a
     // load it is checked once the load ends, against the moment the load began.
     if (loader_) return;
-    if (!loaded_ || store_.changed_elsewhere()) start_load();
+    if (!loaded_ || store_.take_foreign_commits()) start_load();
 }
 
 void SongLibrary::refresh() {
@@ -75,7 +78,7 @@ void SongLibrary::refresh() {
 
 void SongLibrary::start_load() {
     forget();
-    store_.changed_elsewhere();  // what others commit from now on is looked at when it ends
+    store_.take_foreign_commits();  // what others commit from now on is looked at when it ends
     in_title_order_ = store_.titles_come_in_title_order();
     std::unique_ptr<TitleReader> reader = store_.title_reader();
     TitleBatch first;
@@ -87,7 +90,7 @@ void SongLibrary::start_load() {
         say_unreadable(reader->passed_over());
         return;
     }
-    loader_ = std::make_unique<TitleLoader>(std::move(reader), [this] { post_take(); });
+    loader_ = std::make_unique<TitleLoader>(std::move(reader), [this] { schedule_drain(); });
 }
 
 void SongLibrary::say_unreadable(std::size_t unreadable) {
@@ -99,15 +102,15 @@ void SongLibrary::say_unreadable(std::size_t unreadable) {
     }
 }
 
-void SongLibrary::post_take() {
-    // Called on the loading thread: one queued call at a time is enough, it takes all there is.
-    if (take_posted_.exchange(true)) return;
+void SongLibrary::schedule_drain() {
+    // One queued call at a time is enough: it takes all there is.
+    if (drain_scheduled_.exchange(true)) return;
     QMetaObject::invokeMethod(
-        &receiver_,
+        this,
         [this] {
             guarded("load_library", [this] {
-                take_posted_ = false;
-                take_loaded(false);
+                drain_scheduled_ = false;
+                drain_loaded_batches(false);
             });
         },
         Qt::QueuedConnection);
@@ -131,7 +134,7 @@ void SongLibrary::append(const TitleBatch& batch) {
     arena_.append(kept);
 }
 
-void SongLibrary::take_loaded(bool wait) {
+void SongLibrary::drain_loaded_batches(bool wait) {
     if (!loader_) return;
     const std::size_t from = arena_.size();
     QElapsedTimer slice;
@@ -142,8 +145,8 @@ void SongLibrary::take_loaded(bool wait) {
         if (!wait && slice.elapsed() >= kSliceMs) break;
     }
     if (!loader_->ended()) {
-        if (arena_.size() > from) tell(from);
-        if (!wait) post_take();  // the rest in the next turn of the loop
+        if (arena_.size() > from) emit rows_changed(from);
+        if (!wait) schedule_drain();  // the rest in the next turn of the loop
         return;
     }
     end_load();
@@ -156,28 +159,30 @@ void SongLibrary::end_load() {
     removed_while_loading_.clear();
     if (failure) {
         loaded_ = false;  // read again at the next refresh
-        tell(0);
-        throw DatabaseError(*failure);
+        emit rows_changed(0);
+        DatabaseError error(*failure);
+        error.observer = this;
+        throw error;
     }
     say_unreadable(unreadable);
     // Another program's commit during the load may be in the rows read or not: read again.
-    if (store_.changed_elsewhere()) {
+    if (store_.take_foreign_commits()) {
         start_load();
     } else {
         merge_pending();
     }
-    tell(0);
+    emit rows_changed(0);
 }
 
 void SongLibrary::wait_until_loaded() {
     refresh();
-    while (loader_) take_loaded(true);
+    while (loader_) drain_loaded_batches(true);
     merge_pending();
 }
 
 QString SongLibrary::title(std::size_t row) const {
     if (row >= arena_.size()) return {};
-    const std::string text = arena_.text(row);
+    const std::string text = arena_.title(row);
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
@@ -191,24 +196,6 @@ void SongLibrary::rows_matching(const QString& query, std::size_t from,
         return;
     }
     arena_.rows_containing(utf8(lower_case(query)), from, rows);
-}
-
-std::vector<QString> SongLibrary::titles() {
-    wait_until_loaded();
-    std::vector<QString> all;
-    all.reserve(arena_.size());
-    for (std::size_t row = 0; row < arena_.size(); ++row) all.push_back(title(row));
-    return all;
-}
-
-std::vector<QString> SongLibrary::titles_matching(const QString& query) {
-    wait_until_loaded();
-    std::vector<std::uint32_t> rows;
-    rows_matching(query, 0, rows);
-    std::vector<QString> shown;
-    shown.reserve(rows.size());
-    for (std::uint32_t row : rows) shown.push_back(title(row));
-    return shown;
 }
 
 void SongLibrary::add_song(const QString& title, const QString& file_path) {

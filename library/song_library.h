@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,10 +27,14 @@ class TitleLoader;
 // - once loaded, the rows are the file's, in the order a fresh read gives them, plus nothing;
 // - while loading, a prefix of that order, less what was removed meanwhile; what was added
 //   meanwhile waits, and is placed when the load ends.
-class SongLibrary {
+//
+// It says what happened as the toolkit's objects do, by its signals: whoever shows it connects
+// to them. It is its store's observer: a failure of the store that ended a handler is told here.
+class SongLibrary final : public QObject, private LibraryObserver {
+    Q_OBJECT
   public:
-    explicit SongLibrary(LibraryStore& store);
-    ~SongLibrary();
+    explicit SongLibrary(LibraryStore& store, QObject* parent = nullptr);
+    ~SongLibrary() override;
 
     // Brings what it holds up to the file: starts reading it when nothing is held or another
     // program wrote to it, and places the songs added since the last call once no load runs.
@@ -40,10 +43,6 @@ class SongLibrary {
     bool loading() const { return loader_ != nullptr; }
     // Returns once every row is read and placed.
     void wait_until_loaded();
-    // `listener` is told on the event loop whenever the rows changed under whoever shows them:
-    // with the first row that is new (the rows before it are as they were), or 0 when any row
-    // may have changed, as when a load ends.
-    void set_listener(std::function<void(std::size_t from)> listener);
 
     // The rows held now.
     std::size_t size() const { return arena_.size(); }
@@ -53,11 +52,6 @@ class SongLibrary {
     // title contains the lower-cased form of `query`, the user's own text (refresh first for the
     // file's rows).
     void rows_matching(const QString& query, std::size_t from, std::vector<std::uint32_t>& rows);
-
-    // Every title, once loaded: a copy, for checks.
-    std::vector<QString> titles();
-    // The titles that `rows_matching` finds, once loaded: a copy, for checks.
-    std::vector<QString> titles_matching(const QString& query);
 
     // Drops what it holds: the next use reads the titles again, from the file open now.
     void forget();
@@ -72,16 +66,30 @@ class SongLibrary {
     // file, when there was none (another program removed it, say).
     bool remove_song(const QString& title);
 
+  signals:
+    // The rows changed under whoever shows them, on the event loop: from row `from` on they are
+    // new (the rows before it are as they were), or from 0 any row may have changed, as when a
+    // load ends.
+    void rows_changed(std::size_t from);
+    // The library could not be read or written; `what` is the reason.
+    void failed(const QString& what);
+    // The file the library had open has gone from its path.
+    void file_moved();
+
   private:
+    void library_failed(std::string_view what) noexcept override;
+    void library_file_moved() noexcept override;
     void notice_other_writers();
     void start_load();
-    void take_loaded(bool wait);
+    // Appends the batches the loading thread has ready: all of them with `wait` (until the load
+    // ends), else for one slice of the event loop's time.
+    void drain_loaded_batches(bool wait);
     void end_load();
     void append(const TitleBatch& batch);
     void merge_pending();
-    void tell(std::size_t from);
     void say_unreadable(std::size_t unreadable);
-    void post_take();
+    // Called on the loading thread: has the event loop drain what is ready, once.
+    void schedule_drain();
 
     LibraryStore& store_;
     TitleArena arena_;
@@ -91,10 +99,7 @@ class SongLibrary {
     std::unique_ptr<TitleLoader> loader_;
     std::vector<std::string> pending_;  // committed by us, not yet placed in the arena
     std::vector<std::string> removed_while_loading_;  // committed by us, maybe not read yet
-    std::function<void(std::size_t)> listener_;
-    // Lives on the event loop's thread: the loading thread's calls are queued to it.
-    QObject receiver_;
-    std::atomic<bool> take_posted_{false};
+    std::atomic<bool> drain_scheduled_{false};
 };
 
 }  // namespace tonnelix

@@ -110,15 +110,15 @@ void TitleBatch::add(std::string_view title) {
     const std::size_t at = folded.size();
     append_lower_case(folded, title);
     folded_ends.push_back(grown(0, folded.size()));
-    encode(text, title, std::string_view(folded).substr(at));
-    text_ends.push_back(grown(0, text.size()));
+    encode(recasing, title, std::string_view(folded).substr(at));
+    recasing_ends.push_back(grown(0, recasing.size()));
 }
 
 void TitleBatch::add(std::string_view title, std::string_view lowered) {
     folded.append(lowered);
     folded_ends.push_back(grown(0, folded.size()));
-    encode(text, title, lowered);
-    text_ends.push_back(grown(0, text.size()));
+    encode(recasing, title, lowered);
+    recasing_ends.push_back(grown(0, recasing.size()));
 }
 
 std::string_view TitleBatch::lowered(std::size_t i) const {
@@ -127,39 +127,39 @@ std::string_view TitleBatch::lowered(std::size_t i) const {
 }
 
 std::string TitleBatch::title(std::size_t i) const {
-    const std::size_t start = i == 0 ? 0 : text_ends[i - 1];
-    return decode(std::string_view(text).substr(start, text_ends[i] - start), lowered(i));
+    const std::size_t start = i == 0 ? 0 : recasing_ends[i - 1];
+    return decode(std::string_view(recasing).substr(start, recasing_ends[i] - start), lowered(i));
 }
 
 void TitleBatch::clear() {
-    text.clear();
-    text_ends.clear();
+    recasing.clear();
+    recasing_ends.clear();
     folded.clear();
     folded_ends.clear();
 }
 
-std::string TitleArena::text(std::size_t row) const {
-    return decode(text_.row(row), folded_.row(row));
+std::string TitleArena::title(std::size_t row) const {
+    return decode(recasing_.row(row), folded_.row(row));
 }
 
 void TitleArena::append(const TitleBatch& batch) {
-    append_rows(text_, batch.text, batch.text_ends);
+    append_rows(recasing_, batch.recasing, batch.recasing_ends);
     append_rows(folded_, batch.folded, batch.folded_ends);
 }
 
 void TitleArena::insert(const std::vector<std::size_t>& at, const TitleBatch& batch) {
     if (at.empty()) return;
-    insert_rows(text_, at, batch.text, batch.text_ends);
+    insert_rows(recasing_, at, batch.recasing, batch.recasing_ends);
     insert_rows(folded_, at, batch.folded, batch.folded_ends);
 }
 
 void TitleArena::erase(std::size_t row) {
-    erase_row(text_, row);
+    erase_row(recasing_, row);
     erase_row(folded_, row);
 }
 
 void TitleArena::clear() {
-    for (TextColumn* column : {&text_, &folded_}) {
+    for (TextColumn* column : {&recasing_, &folded_}) {
         column->bytes.clear();
         column->ends = {};
     }
@@ -169,7 +169,7 @@ std::size_t TitleArena::lower_bound(std::string_view title) const {
     std::size_t low = 0, high = size();
     while (low < high) {
         const std::size_t mid = low + (high - low) / 2;
-        if (text(mid) < title) {
+        if (this->title(mid) < title) {
             low = mid + 1;
         } else {
             high = mid;
@@ -181,13 +181,13 @@ std::size_t TitleArena::lower_bound(std::string_view title) const {
 std::optional<std::size_t> TitleArena::find(std::string_view title, bool in_title_order) const {
     if (in_title_order) {
         const std::size_t row = lower_bound(title);
-        if (row < size() && text(row) == title) return row;
+        if (row < size() && this->title(row) == title) return row;
         return std::nullopt;
     }
     std::string lowered;
     append_lower_case(lowered, title);
     for (std::size_t row = 0; row < size(); ++row) {
-        if (folded(row) == lowered && text(row) == title) return row;
+        if (folded(row) == lowered && this->title(row) == title) return row;
     }
     return std::nullopt;
 }

@@ -25,8 +25,8 @@ struct TextColumn {
 // Titles encoded as a TitleArena keeps them, ready to be appended to one in a single copy per
 // column: a loading thread fills batches while the event loop appends the ones before.
 struct TitleBatch {
-    std::string text;  // the titles, encoded against their lower-cased forms
-    std::vector<std::uint32_t> text_ends;
+    std::string recasing;  // what makes each title from its lower-cased form (see TitleArena)
+    std::vector<std::uint32_t> recasing_ends;
     std::string folded;  // their lower-cased forms
     std::vector<std::uint32_t> folded_ends;
 
@@ -44,7 +44,7 @@ struct TitleBatch {
 // The titles of the library in the list's order, with no allocation per title, in two arenas:
 // - `folded` holds row after row each title's lower-cased form (lower_case, in UTF-8), with
 //   nothing between rows, so a search scans it from one end to the other in one pass;
-// - `text` holds row after row what makes the title from its lower-cased form: nothing when the
+// - `recasing` holds row after row what makes the title from its lower-cased form: nothing when the
 //   two are the same; byte 0xFF (never in UTF-8) then one bit per byte of the lower-cased form,
 //   set where the title's byte is that byte with bit 0x20 flipped (A-Z, À-Þ, Α-Ω, А-Я and many
 //   more capitals differ from their small letter so); otherwise the title's own bytes. A title
@@ -56,7 +56,7 @@ class TitleArena {
     std::size_t size() const { return folded_.ends.size(); }
     bool empty() const { return size() == 0; }
     // The title of `row`.
-    std::string text(std::size_t row) const;
+    std::string title(std::size_t row) const;
     // The lower-cased form of `row`'s title, in place, valid until the next change.
     std::string_view folded(std::size_t row) const { return folded_.row(row); }
 
@@ -83,7 +83,7 @@ class TitleArena {
                          std::vector<std::uint32_t>& rows) const;
 
   private:
-    TextColumn text_;
+    TextColumn recasing_;
     TextColumn folded_;
 };
 

@@ -15,27 +15,33 @@ int clamped_count(std::size_t rows) {
 
 }  // namespace
 
-void TitleListModel::show_all(SongLibrary& songs) {
-    songs_ = &songs;
+TitleListModel::TitleListModel(SongLibrary& songs, QObject* parent)
+    : QAbstractListModel(parent), songs_(songs) {
+    // The rows read after the first ones reach the list as they come; a query typed meanwhile
+    // finds among them too, and is answered whole once the last row is in.
+    connect(&songs_, &SongLibrary::rows_changed, this, &TitleListModel::library_rows_changed);
+}
+
+void TitleListModel::show_all() {
     query_.reset();
-    songs.refresh();
+    songs_.refresh();
     fill();
 }
 
-void TitleListModel::show_matching(SongLibrary& songs, const QString& query) {
-    songs_ = &songs;
+void TitleListModel::show_matching(const QString& query) {
     // The empty query finds every title: shown as such, with no row list.
     query_ = query.isEmpty() ? std::nullopt : std::optional<QString>(query);
-    songs.refresh();
+    songs_.refresh();
     fill();
 }
 
 void TitleListModel::fill() {
+    shown_ = true;
     beginResetModel();
     rows_.clear();
-    covered_ = songs_->size();
+    covered_ = songs_.size();
     if (query_) {
-        songs_->rows_matching(*query_, 0, rows_);
+        songs_.rows_matching(*query_, 0, rows_);
         count_ = clamped_count(rows_.size());
     } else {
         rows_.shrink_to_fit();  // every title shown needs no row list
@@ -44,15 +50,15 @@ void TitleListModel::fill() {
     endResetModel();
 }
 
-void TitleListModel::follow(std::size_t from) {
-    if (!songs_) return;
-    if (from == 0 || from != covered_ || songs_->size() < covered_) {
+void TitleListModel::library_rows_changed(std::size_t from) {
+    if (!shown_) return;
+    if (from == 0 || from != covered_ || songs_.size() < covered_) {
         fill();
         return;
     }
     const std::size_t first_new = query_ ? rows_.size() : covered_;
-    if (query_) songs_->rows_matching(*query_, covered_, rows_);
-    covered_ = songs_->size();
+    if (query_) songs_.rows_matching(*query_, covered_, rows_);
+    covered_ = songs_.size();
     const std::size_t now = query_ ? rows_.size() : covered_;
     if (now == first_new) return;
     beginInsertRows({}, clamped_count(first_new), clamped_count(now) - 1);
@@ -61,7 +67,7 @@ void TitleListModel::follow(std::size_t from) {
 }
 
 bool TitleListModel::complete() const {
-    return songs_ && !songs_->loading();
+    return shown_ && !songs_.loading();
 }
 
 std::size_t TitleListModel::library_row(int row) const {
@@ -69,8 +75,8 @@ std::size_t TitleListModel::library_row(int row) const {
 }
 
 QString TitleListModel::title(int row) const {
-    if (!songs_ || row < 0 || row >= count_) return {};
-    return songs_->title(library_row(row));
+    if (row < 0 || row >= count_) return {};
+    return songs_.title(library_row(row));
 }
 
 int TitleListModel::rowCount(const QModelIndex& parent) const {

@@ -17,16 +17,13 @@ class SongLibrary;
 class TitleListModel final : public QAbstractListModel {
     Q_OBJECT
   public:
-    using QAbstractListModel::QAbstractListModel;
+    // Rows of `songs`, which it follows while it changes (its rows_changed): none until shown.
+    explicit TitleListModel(SongLibrary& songs, QObject* parent = nullptr);
 
-    // Shows every title of `songs`, in order.
-    void show_all(SongLibrary& songs);
-    // Shows the titles of `songs` whose lower-cased form contains the lower-cased `query`.
-    void show_matching(SongLibrary& songs, const QString& query);
-    // Follows the library while it changes under the rows shown: rows from library row `from` on
-    // are new and are added to what is shown (a query's matches among them); from 0, what is
-    // shown is made again.
-    void follow(std::size_t from);
+    // Shows every title of the library, in order.
+    void show_all();
+    // Shows the titles whose lower-cased form contains the lower-cased `query`.
+    void show_matching(const QString& query);
     // False while the library is still being read: more rows may come.
     bool complete() const;
 
@@ -40,10 +37,14 @@ class TitleListModel final : public QAbstractListModel {
     QVariant data(const QModelIndex& index, int role) const override;
 
   private:
+    // Rows from library row `from` on are new and are added to what is shown (a query's matches
+    // among them); from 0, what is shown is made again.
+    void library_rows_changed(std::size_t from);
     std::size_t library_row(int row) const;
     void fill();
 
-    SongLibrary* songs_ = nullptr;
+    SongLibrary& songs_;
+    bool shown_ = false;               // a show_ call made the rows
     std::optional<QString> query_;     // none: every title
     std::vector<std::uint32_t> rows_;  // with a query: the library rows shown
     int count_ = 0;                    // rows shown

@@ -108,18 +108,4 @@ void append_lower_case(std::string& out, std::string_view title) {
     out.append(lowered.constData(), std::size_t(lowered.size()));
 }
 
-std::vector<int> matching_rows(const std::vector<QString>& lowered_titles, const QString& query) {
-    std::vector<int> rows;
-    const int count = static_cast<int>(lowered_titles.size());
-    if (query.isEmpty()) {
-        rows.resize(lowered_titles.size());
-        for (int i = 0; i < count; ++i) rows[static_cast<std::size_t>(i)] = i;
-        return rows;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (lowered_titles[static_cast<std::size_t>(i)].contains(query)) rows.push_back(i);
-    }
-    return rows;
-}
-
 }  // namespace tonnelix

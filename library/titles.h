@@ -18,8 +18,4 @@ QString lower_case(const QString& text);
 // lower_case(title), found without leaving UTF-8 when the title is ASCII.
 void append_lower_case(std::string& out, std::string_view title);
 
-// The positions, in order, of the lower-cased titles that contain `query` (already lower-cased);
-// an empty query matches every title.
-std::vector<int> matching_rows(const std::vector<QString>& lowered_titles, const QString& query);
-
 }  // namespace tonnelix

@@ -25,9 +25,9 @@ class ReadableFile {
     ReadableFile(const ReadableFile&) = delete;
     ReadableFile& operator=(const ReadableFile&) = delete;
 
-    // Reads up to `size` bytes at the offset and moves past them; gives how many (0 at the end),
-    // or -1 when the read failed.
-    std::int64_t read(char* out, std::size_t size);
+    // Reads up to `size` bytes at the offset and moves past them; gives how many (0 at the end).
+    // Throws std::runtime_error with the system's reason when the read fails.
+    std::size_t read(char* out, std::size_t size);
     // Moves the offset to `offset` from `from`; gives the new offset from the start, or -1.
     std::int64_t seek(std::int64_t offset, From from);
     // The file's size in bytes.

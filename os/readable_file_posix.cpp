@@ -45,11 +45,11 @@ ReadableFile::~ReadableFile() {
     ::close(int(handle_));
 }
 
-std::int64_t ReadableFile::read(char* out, std::size_t size) {
+std::size_t ReadableFile::read(char* out, std::size_t size) {
     for (;;) {
         const ssize_t got = ::read(int(handle_), out, size);
-        if (got < 0 && errno == EINTR) continue;
-        return got;
+        if (got >= 0) return std::size_t(got);
+        if (errno != EINTR) throw std::runtime_error(std::strerror(errno));
     }
 }
 

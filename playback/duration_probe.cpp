@@ -3,20 +3,20 @@
 #include <mpg123.h>
 #include <sndfile.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 
 #include "library/audio_formats.h"
+#include "os/paths.h"
+#include "os/readable_file.h"
 #include "ui/diagnostics.h"
 
 namespace tonnelix {
@@ -37,9 +37,10 @@ double checked_length(double seconds) {
 // The most frames a file of this size can hold: PCM samples take their bytes each; a FLAC frame
 // of at most 65,535 samples takes at least 10 bytes. Any other encoding: no bound known.
 sf_count_t most_frames_held(const std::string& path, const SF_INFO& info, bool wave) {
-    struct stat file {};
-    if (::stat(path.c_str(), &file) != 0) return 0;
-    const sf_count_t size = file.st_size;
+    std::error_code error;
+    const auto file_bytes = std::filesystem::file_size(os::path_of(path), error);
+    if (error) return 0;
+    const sf_count_t size = sf_count_t(file_bytes);
     if (!wave) return (size / 10 + 1) * 65535;
     int bytes = 0;
     switch (info.format & SF_FORMAT_SUBMASK) {
@@ -101,12 +102,7 @@ struct Mpg123Delete {
 // frame, which made a scan of a long file several times slower.
 class BufferedFile {
   public:
-    explicit BufferedFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
-        if (fd_ < 0) throw std::runtime_error(std::strerror(errno));
-    }
-    ~BufferedFile() { ::close(fd_); }
-    BufferedFile(const BufferedFile&) = delete;
-    BufferedFile& operator=(const BufferedFile&) = delete;
+    explicit BufferedFile(const std::string& path) : file_(os::path_of(path)) {}
 
     static mpg123_ssize_t read(void* self, void* out, size_t size) {
         return static_cast<BufferedFile*>(self)->read(static_cast<char*>(out), size);
@@ -116,17 +112,21 @@ class BufferedFile {
     }
 
   private:
-    mpg123_ssize_t read(char* out, size_t size) {
+    // Called by the decoder, which knows nothing of exceptions: a failure is its -1.
+    mpg123_ssize_t read(char* out, size_t size) noexcept {
         size_t done = 0;
         while (done < size) {
             if (next_ == filled_) {
-                ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-                if (got < 0 && errno == EINTR) continue;
-                if (got < 0) return done ? mpg123_ssize_t(done) : -1;
+                size_t got = 0;
+                try {
+                    got = file_.read(buffer_.data(), buffer_.size());
+                } catch (const std::exception&) {
+                    return done ? mpg123_ssize_t(done) : -1;
+                }
                 if (got == 0) break;
-                file_offset_ += got;
+                file_offset_ += std::int64_t(got);
                 next_ = 0;
-                filled_ = static_cast<size_t>(got);
+                filled_ = got;
             }
             size_t take = std::min(size - done, filled_ - next_);
             std::memcpy(out + done, buffer_.data() + next_, take);
@@ -135,24 +135,27 @@ class BufferedFile {
         }
         return mpg123_ssize_t(done);
     }
-    off_t seek(off_t offset, int whence) {
-        off_t position = file_offset_ - off_t(filled_ - next_);  // where the reader stands
+    off_t seek(off_t offset, int whence) noexcept {
+        const std::int64_t position = file_offset_ - std::int64_t(filled_ - next_);  // the reader's
+        std::int64_t target = offset;
+        os::ReadableFile::From from = os::ReadableFile::From::start;
         if (whence == SEEK_CUR) {
-            offset += position;
-            whence = SEEK_SET;
+            target += position;
+        } else if (whence == SEEK_END) {
+            from = os::ReadableFile::From::end;
         }
-        off_t result = ::lseek(fd_, offset, whence);
+        const std::int64_t result = file_.seek(target, from);
         if (result < 0) return -1;
         file_offset_ = result;
         next_ = filled_ = 0;
-        return result;
+        return off_t(result);
     }
 
-    int fd_;
+    os::ReadableFile file_;
     std::array<char, 64 * 1024> buffer_{};
     size_t next_ = 0;
     size_t filled_ = 0;
-    off_t file_offset_ = 0;  // the descriptor's own position, at the buffer's end
+    std::int64_t file_offset_ = 0;  // the file's own offset, at the buffer's end
 };
 
 // Every frame is scanned, so a VBR stream with no Xing header still gets its true length.

@@ -1,15 +1,12 @@
 #include "playback/file_check.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstring>
+#include <stdexcept>
 #include <string_view>
 
 #include "library/audio_formats.h"
+#include "os/paths.h"
+#include "os/readable_file.h"
 
 namespace tonnelix {
 
@@ -54,19 +51,20 @@ bool is_mp3(Head head) {
 }  // namespace
 
 std::optional<std::string> reason_not_to_play(const std::string& file_path) {
-    struct stat info {};
-    if (::stat(file_path.c_str(), &info) != 0) return std::string(std::strerror(errno));
-    if (!S_ISREG(info.st_mode)) return std::string("ce n'est pas un fichier ordinaire");
+    const std::filesystem::path path = os::path_of(file_path);
+    if (std::optional<std::string> why = os::not_a_regular_file(path)) return why;
     const AudioFormat* format = audio_format_of(file_path);
     if (!format) return std::nullopt;  // no ending to hold it to: the mixer goes by the content
-    // Non-blocking, in case the path became something else since the check above.
-    const int fd = ::open(file_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::string(std::strerror(errno));
     std::array<char, 16 * 1024> bytes{};
-    const ssize_t got = ::read(fd, bytes.data(), bytes.size());
-    ::close(fd);
-    if (got < 0) return std::string(std::strerror(errno));
-    const Head head(bytes.data(), std::size_t(got));
+    std::size_t got = 0;
+    try {
+        // Opened apart from the check above, in case the path became something else since.
+        os::ReadableFile file(path);
+        got = file.read(bytes.data(), bytes.size());
+    } catch (const std::runtime_error& e) {
+        return std::string(e.what());
+    }
+    const Head head(bytes.data(), got);
     bool matches = false;
     switch (format->kind) {
         case AudioKind::wav:

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDBusAbstractAdaptor>
 #include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QObject>
@@ -13,6 +12,13 @@ class QDBusConnection;
 namespace tonnelix {
 
 class Player;
+
+// Where the media controls stand on the session bus.
+inline const QString kMprisObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+inline const QString kMprisBusName = QStringLiteral("org.mpris.MediaPlayer2.tonnelix");
+
+// A time as the bus gives it, in whole microseconds.
+qlonglong microseconds(double seconds);
 
 // What the desktop's media controls ask of the rest of the program.
 struct MediaCommands {
@@ -27,11 +33,6 @@ struct MediaCommands {
     // a bus call that could start a track, and so open a box, is refused then, never run inside.
     std::function<bool()> busy;
 };
-
-// Hands `argument` (an absolute path or a URI) to the Tonnelix that holds the media controls'
-// name on the session bus, then raises its window. False, having done nothing, when none runs or
-// it does not answer.
-bool hand_to_running_tonnelix(const QString& argument);
 
 // The player as the desktop sees it on the session bus (MPRIS2): media keys, the panel's sound
 // menu, the lock screen. A view of the Player, like the player screen.
@@ -68,98 +69,6 @@ class MediaControls final : public QObject, protected QDBusContext {
 
     QString connection_name_;  // the bus it is registered on; empty until then
     QVariantMap last_sent_;
-};
-
-// org.mpris.MediaPlayer2: who the player is, and Raise and Quit.
-class MprisRootAdaptor final : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
-    Q_PROPERTY(bool CanQuit READ can_quit)
-    Q_PROPERTY(bool CanRaise READ can_raise)
-    Q_PROPERTY(bool HasTrackList READ has_track_list)
-    Q_PROPERTY(QString Identity READ identity)
-    Q_PROPERTY(QString DesktopEntry READ desktop_entry)
-    Q_PROPERTY(QStringList SupportedUriSchemes READ supported_uri_schemes)
-    Q_PROPERTY(QStringList SupportedMimeTypes READ supported_mime_types)
-  public:
-    explicit MprisRootAdaptor(MediaControls* controls);
-    bool can_quit() const { return true; }
-    bool can_raise() const { return true; }
-    bool has_track_list() const { return false; }
-    QString identity() const { return QStringLiteral("Tonnelix"); }
-    QString desktop_entry() const { return QStringLiteral("tonnelix"); }
-    QStringList supported_uri_schemes() const { return {QStringLiteral("file")}; }
-    QStringList supported_mime_types() const;
-
-  public slots:
-    void Raise();
-    void Quit();
-
-  private:
-    MediaControls* controls_;
-};
-
-// org.tonnelix.Tonnelix: what a second `tonnelix ARGUMENT` hands to the one already running.
-class TonnelixAdaptor final : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.tonnelix.Tonnelix")
-  public:
-    explicit TonnelixAdaptor(MediaControls* controls);
-
-  public slots:
-    // Plays the file `argument` names, or shows the error box, once the call has its reply.
-    void Open(const QString& argument);
-
-  private:
-    MediaControls* controls_;
-};
-
-// org.mpris.MediaPlayer2.Player: the playback state and its controls.
-class MprisPlayerAdaptor final : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
-    Q_PROPERTY(QString PlaybackStatus READ playback_status)
-    Q_PROPERTY(double Rate READ rate WRITE set_rate)
-    Q_PROPERTY(double MinimumRate READ rate)
-    Q_PROPERTY(double MaximumRate READ rate)
-    Q_PROPERTY(QVariantMap Metadata READ metadata)
-    Q_PROPERTY(double Volume READ volume WRITE set_volume)
-    Q_PROPERTY(qlonglong Position READ position)
-    Q_PROPERTY(bool CanGoNext READ no)
-    Q_PROPERTY(bool CanGoPrevious READ no)
-    Q_PROPERTY(bool CanPlay READ loaded)
-    Q_PROPERTY(bool CanPause READ loaded)
-    Q_PROPERTY(bool CanSeek READ loaded)
-    Q_PROPERTY(bool CanControl READ yes)
-  public:
-    explicit MprisPlayerAdaptor(MediaControls* controls);
-    QString playback_status() const { return controls_->playback_status(); }
-    double rate() const { return 1.0; }
-    void set_rate(double) {}  // one rate only
-    QVariantMap metadata() const { return controls_->metadata(); }
-    double volume() const;
-    void set_volume(double volume);
-    qlonglong position() const;
-    bool no() const { return false; }
-    bool yes() const { return true; }
-    bool loaded() const;
-
-  public slots:
-    void Next() {}
-    void Previous() {}
-    void PlayPause();
-    void Play();
-    void Pause();
-    void Stop();
-    void Seek(qlonglong Offset);
-    void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
-    void OpenUri(const QString& Uri);
-
-  signals:
-    void Seeked(qlonglong Position);
-
-  private:
-    MediaControls* controls_;
 };
 
 }  // namespace tonnelix

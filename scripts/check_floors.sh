@@ -2,11 +2,15 @@
 # Holds every include of the program's own code against its floors, top to bottom:
 #   app/                            start-up and TonnelixApp: may include every floor below
 #   library/ playback/ playlists/   the features: each other, ui/ and store/
-#   ui/                             the helpers every feature shares: store/
-#   store/                          nothing of ours above it
+#   ui/                             the helpers every feature shares: store/ and os/
+#   store/                          the library database: os/
+#   os/                             what speaks to the operating system: nothing of ours above it
 # One exception: a file that defines TonnelixApp's members in a feature folder may include
 # app/tonnelix_app.h. Only store/ may include <sqlite3.h> and the engine's own headers (its RAII
-# owners and the statement catalogue): above it, LibraryStore is all there is.
+# owners, the statement catalogue, the engine itself): above it, LibraryStore is all there is.
+# Only os/ may include the system's own headers (<sys/...>, <unistd.h>, <fcntl.h>, <dlfcn.h>,
+# <dirent.h>, <windows.h> and the like) or choose code by platform (_WIN32, __linux__, ...): the
+# build picks each platform's file there.
 # Prints every include that breaks a rule and exits 1 when there is one. Usage: check_floors.sh [ROOT]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -14,10 +18,11 @@ cd "$root"
 
 floor_of() {
     case $1 in
-        app) echo 3 ;;
-        library | playback | playlists) echo 2 ;;
-        ui) echo 1 ;;
-        store) echo 0 ;;
+        app) echo 4 ;;
+        library | playback | playlists) echo 3 ;;
+        ui) echo 2 ;;
+        store) echo 1 ;;
+        os) echo 0 ;;
         *) echo -1 ;;
     esac
 }
@@ -33,7 +38,16 @@ while IFS= read -r file; do
     folder=${file%%/*}
     checked=$((checked + 1))
     own=$(floor_of "$folder")
+    if [ "$folder" != os ]; then
+        while IFS=: read -r line text; do
+            report "$file:$line" "chooses by platform; only os/ does, one file per platform"
+        done < <(grep -nE '^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|WIN32|__linux__|__unix__|__APPLE__|__MINGW32__|__MINGW64__|_MSC_VER)\b' "$file" || true)
+    fi
     while IFS=: read -r line text; do
+        if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(sys/[^\>]*|unistd\.h|fcntl\.h|dlfcn\.h|dirent\.h|windows\.h|winbase\.h|io\.h|direct\.h|shlobj\.h|dwmapi\.h)\> ]]; then
+            [ "$folder" = os ] || report "$file:$line" "includes <${BASH_REMATCH[1]}>; only os/ speaks to the system"
+            continue
+        fi
         if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<sqlite3\.h\> ]]; then
             [ "$folder" = store ] || report "$file:$line" "includes <sqlite3.h>; only store/ names the engine"
             continue
@@ -45,7 +59,7 @@ while IFS= read -r file; do
             continue
         fi
         case $target in
-            store/sqlite_owner.h | store/catalogue.h)
+            store/sqlite_owner.h | store/catalogue.h | store/library_engine.h | store/title_text.h)
                 [ "$folder" = store ] || report "$file:$line" "includes $target; only store/ names the engine"
                 continue
                 ;;
@@ -54,14 +68,14 @@ while IFS= read -r file; do
         if [ "$theirs" -lt 0 ]; then
             report "$file:$line" "includes $target, which is on no floor of the program"
         elif [ "$theirs" -gt "$own" ]; then
-            if [ "$own" -eq 2 ] && [ "$target" = app/tonnelix_app.h ] && [[ $file == *.cpp ]] &&
+            if [ "$own" -eq 3 ] && [ "$target" = app/tonnelix_app.h ] && [[ $file == *.cpp ]] &&
                 grep -q 'TonnelixApp::' "$file"; then
                 continue  # a file of TonnelixApp's members
             fi
             report "$file:$line" "includes $target, a floor above $folder/"
         fi
     done < <(grep -n 'include' "$file" || true)
-done < <(find app library playback playlists ui store -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+done < <(find app library playback playlists ui store os -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 
 [ "$broken" -eq 0 ] || exit 1
 echo "every include of $checked files holds to its floor"

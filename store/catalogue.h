@@ -57,13 +57,9 @@
 // Housekeeping: the program asks these of the engine, never on a user's behalf.
 #define TONNELIX_HOUSEKEEPING_STATEMENTS(X)                                                        \
     X(data_version,       "PRAGMA data_version",                                                   \
-      "changed_elsewhere(): true when another connection has committed since the last call.")      \
+      "take_foreign_commits(): true when another connection has committed since the last call.") \
     X(plan_of_all_titles, "EXPLAIN QUERY PLAN SELECT title FROM songs",                            \
-      "titles_come_in_title_order(): true when all_titles reads through the title index.")         \
-    X(journal_mode,       "PRAGMA journal_mode",                                                   \
-      "durability(): the connection's journal mode.")                                              \
-    X(synchronous_level,  "PRAGMA synchronous",                                                    \
-      "durability(): how hard the connection syncs each commit (2: FULL).")
+      "titles_come_in_title_order(): true when all_titles reads through the title index.")
 // clang-format on
 
 namespace tonnelix::catalogue {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/errors.h"
+#include "store/title_reader.h"
 
 namespace tonnelix {
 
@@ -25,29 +26,6 @@ struct SongRow {
     std::string file_path;
 };
 
-// Every title as all_titles gives them, read through a connection of its own a batch at a time.
-// One read transaction spans every batch, so the rows are one snapshot of the file, whichever
-// thread reads the later batches (one thread at a time). Titles that are not UTF-8 text are passed
-// over, as all_titles does.
-class TitleReader {
-  public:
-    ~TitleReader();
-    TitleReader(const TitleReader&) = delete;
-    TitleReader& operator=(const TitleReader&) = delete;
-
-    // Hands up to `most` titles to `take`, in place (valid during the call only); false once every
-    // row has been read. Throws DatabaseError when the read fails.
-    bool read(std::size_t most, const std::function<void(std::string_view)>& take);
-    // How many rows were passed over so far.
-    std::size_t passed_over() const;
-
-  private:
-    friend class LibraryStore;
-    struct Engine;
-    explicit TitleReader(std::unique_ptr<Engine> engine);
-    std::unique_ptr<Engine> engine_;
-};
-
 // The library database: its main connection, its schema and every statement the program runs.
 // Each change is committed before its function returns; a first-row read that finds nothing gives
 // std::nullopt. A change refused because the file is no longer the one at the path throws
@@ -61,6 +39,10 @@ class LibraryStore {
     ~LibraryStore();
     LibraryStore(const LibraryStore&) = delete;
     LibraryStore& operator=(const LibraryStore&) = delete;
+
+    // Sets who hears of the failures that its calls throw (none: nullptr): each DatabaseError and
+    // LibraryMoved is marked with it, for the handler's edge to tell.
+    void set_observer(LibraryObserver* observer);
 
     // Closes the connection; every later call throws DatabaseError.
     void close();
@@ -109,19 +91,19 @@ class LibraryStore {
     // True when all_titles reads through the title index, so its rows come in byte-wise title
     // order; false when they come in row order.
     bool titles_come_in_title_order();
-    // True when another connection has committed to the file since the last call.
-    bool changed_elsewhere();
-    // How the open connection keeps each commit: its journal mode and its synchronous level.
-    struct Durability {
-        std::string journal_mode;
-        std::int64_t synchronous;
-    };
-    Durability durability();
+    // True when another connection has committed to the file since the last call; each call
+    // consumes what it reports, so the next one tells only of commits made after it.
+    bool take_foreign_commits();
 
-  private:
     // The connection and its prepared statements, out of sight: only store/ names the engine.
     struct Engine;
+
+  private:
+    template <typename Body>
+    decltype(auto) observed(Body&& body);
+
     std::unique_ptr<Engine> engine_;
+    LibraryObserver* observer_ = nullptr;
 };
 
 }  // namespace tonnelix

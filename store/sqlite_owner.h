@@ -83,6 +83,7 @@ class StatementRun {
     StatementRun(const StatementRun&) = delete;
     StatementRun& operator=(const StatementRun&) = delete;
     Statement* operator->() { return &stmt_; }
+    Statement& operator*() { return stmt_; }
 
   private:
     Statement& stmt_;

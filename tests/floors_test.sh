@@ -14,7 +14,7 @@ passed=0
 copy_tree() {
     rm -rf "$work/tree"
     mkdir "$work/tree"
-    (cd "$source_root" && cp -r app library playback playlists ui store "$work/tree/")
+    (cd "$source_root" && cp -r app library playback playlists ui store os "$work/tree/")
 }
 
 # expect OUTCOME FILE LINE: plants LINE at the end of FILE in a fresh copy and runs the check.
@@ -61,6 +61,21 @@ expect refused  app/startup.cpp               '#include "store/catalogue.h"'
 expect refused  library/song_library.h        '#include "store/sqlite_owner.h"'
 expect allowed  library/titles.cpp            '#include "store/library_store.h"'
 expect allowed  store/sqlite_owner.cpp        '#include <sqlite3.h>'
+expect refused  os/paths.h                    '#include "store/errors.h"'
+expect allowed  store/file_guard.cpp          '#include "os/paths.h"'
+expect allowed  ui/look.cpp                   '#include "os/paths.h"'
+expect refused  library/drop.cpp              '#include "store/library_engine.h"'
+# The system's own headers and the choice of a platform belong to os/ alone.
+expect refused  library/page_buffer.cpp       '#include <sys/mman.h>'
+expect refused  store/library_store.cpp       '#include <unistd.h>'
+expect refused  playback/file_check.cpp       '#include <fcntl.h>'
+expect refused  app/logo.cpp                  '#include <dlfcn.h>'
+expect refused  library/drop_walk.cpp         '#include <dirent.h>'
+expect refused  ui/look.cpp                   '#include <windows.h>'
+expect refused  playback/player.cpp           '#ifdef _WIN32'
+expect refused  app/startup.cpp               '#if defined(__linux__)'
+expect allowed  os/pages_posix.cpp            '#include <sys/stat.h>'
+expect allowed  os/paths.h                    '#ifdef _WIN32'
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

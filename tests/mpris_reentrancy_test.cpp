@@ -6,6 +6,7 @@
 
 #include "app/startup.h"
 #include "playback/media_controls.h"
+#include "playback/mpris_player_adaptor.h"
 #include "support/app_fixture.h"
 #include "support/system.h"
 

@@ -23,6 +23,7 @@
 #include "library/title_list_model.h"
 #include "library/titles.h"
 #include "playback/media_controls.h"
+#include "playback/mpris_player_adaptor.h"
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"

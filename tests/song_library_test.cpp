@@ -6,6 +6,7 @@
 #include "library/song_library.h"
 #include "library/title_list_model.h"
 #include "library/titles.h"
+#include "support/library_reads.h"
 #include "support/peer_connection.h"
 #include "support/workdir.h"
 
@@ -108,7 +109,7 @@ std::vector<QString> expected_matches(LibraryStore& store, const QString& query)
         lowered.push_back(lower_case(titles.back()));
     }
     std::vector<QString> out;
-    for (int row : matching_rows(lowered, lower_case(query)))
+    for (int row : test_support::matching_rows(lowered, lower_case(query)))
         out.push_back(titles[std::size_t(row)]);
     return out;
 }
@@ -122,13 +123,9 @@ std::vector<QString> listed(const TitleListModel& list) {
 TEST_P(SongLibraryTest, ListsAndFiltersWhatAFreshReadOfTheFileGivesAfterEveryChange) {
     const auto& [change, when] = GetParam();
     SongLibrary songs(*store);
-    TitleListModel list, found;
-    songs.set_listener([&](std::size_t from) {
-        list.follow(from);
-        found.follow(from);
-    });
-    list.show_all(songs);  // the start: the first rows are read, the rest on the loading thread
-    found.show_matching(songs, QStringLiteral("É"));
+    TitleListModel list(songs), found(songs);
+    list.show_all();  // the start: the first rows are read, the rest on the loading thread
+    found.show_matching(QStringLiteral("É"));
     if (when == When::loading) {
         ASSERT_TRUE(songs.loading());
         EXPECT_FALSE(list.complete());
@@ -139,8 +136,8 @@ TEST_P(SongLibraryTest, ListsAndFiltersWhatAFreshReadOfTheFileGivesAfterEveryCha
     change.make(songs);
     songs.wait_until_loaded();
     if (when == When::loaded) {  // refilled, as the program does after a change of its own
-        list.show_all(songs);
-        found.show_matching(songs, QStringLiteral("É"));
+        list.show_all();
+        found.show_matching(QStringLiteral("É"));
     }
     // The lists show the file's rows, in the file's order; during a load they follow the change
     // with no refill.
@@ -152,10 +149,11 @@ TEST_P(SongLibraryTest, ListsAndFiltersWhatAFreshReadOfTheFileGivesAfterEveryCha
     // As the user types them: a capital finds what its small letter does.
     for (const char* query : {"é", "É", "t", "T", "", "zz", "morceau 19"}) {
         const QString q = QString::fromUtf8(query);
-        EXPECT_EQ(songs.titles_matching(q), expected_matches(*store, q)) << "query " << query;
+        EXPECT_EQ(test_support::titles_matching(songs, q), expected_matches(*store, q))
+            << "query " << query;
     }
-    EXPECT_EQ(songs.titles(), all);
-    list.show_all(songs);
+    EXPECT_EQ(test_support::titles_of(songs), all);
+    list.show_all();
     EXPECT_EQ(listed(list), all);
 }
 

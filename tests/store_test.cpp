@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "store/library_store.h"
+#include "support/connection_spy.h"
 #include "support/peer_connection.h"
 #include "support/workdir.h"
 
@@ -41,11 +42,17 @@ TEST_F(StoreTest, CreatesTheThreeTablesWithTheirColumnsInOrder) {
     EXPECT_EQ(peek.count("SELECT count(*) FROM pragma_foreign_key_list('playlist_songs')"), 2);
 }
 
-// Every commit survives a crash or a power cut: write-ahead log, synced in full.
+// Every commit survives a crash or a power cut: write-ahead log, synced in full, as the store's
+// own connection is set.
 TEST_F(StoreTest, TheOpenConnectionKeepsEachCommitDurably) {
-    const LibraryStore::Durability kept = store->durability();
-    EXPECT_EQ(kept.journal_mode, "wal");
-    EXPECT_EQ(kept.synchronous, 2) << "synchronous=FULL";
+    store.reset();
+    test_support::ConnectionSpy spy;
+    store.emplace("tonnelix.db");
+    ASSERT_FALSE(spy.opened().empty());
+    sqlite3* own = spy.opened().front();
+    EXPECT_EQ(test_support::ConnectionSpy::ask(own, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(test_support::ConnectionSpy::ask(own, "PRAGMA synchronous"), "2")
+        << "synchronous=FULL";
 }
 
 TEST_F(StoreTest, ReopeningKeepsEveryRow) {
@@ -187,14 +194,14 @@ TEST_F(StoreTest, ValuesThatLookLikeSqlAreStoredVerbatim) {
 }
 
 TEST_F(StoreTest, ChangesElsewhereAreNoticed) {
-    EXPECT_FALSE(store->changed_elsewhere());
+    EXPECT_FALSE(store->take_foreign_commits());
     store->add_song("A", "/a");
-    EXPECT_FALSE(store->changed_elsewhere());  // our own write
+    EXPECT_FALSE(store->take_foreign_commits());  // our own write
     ASSERT_EQ(PeerConnection("tonnelix.db")
                   .exec("INSERT INTO songs (title, file_path) VALUES ('B', '/b')"),
               "");
-    EXPECT_TRUE(store->changed_elsewhere());
-    EXPECT_FALSE(store->changed_elsewhere());
+    EXPECT_TRUE(store->take_foreign_commits());
+    EXPECT_FALSE(store->take_foreign_commits());
 }
 
 class StoreOpeningTest : public WorkdirTest {};

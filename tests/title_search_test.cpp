@@ -112,7 +112,7 @@ struct PlainRows {
     void check(const TitleArena& arena) const {
         ASSERT_EQ(arena.size(), titles.size());
         for (std::size_t row = 0; row < titles.size(); ++row) {
-            ASSERT_EQ(arena.text(row), titles[row]) << "row " << row;
+            ASSERT_EQ(arena.title(row), titles[row]) << "row " << row;
             std::string lowered;
             append_lower_case(lowered, titles[row]);
             ASSERT_EQ(arena.folded(row), lowered) << "row " << row;

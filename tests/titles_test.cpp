@@ -2,6 +2,7 @@
 
 #include "library/audio_formats.h"
 #include "library/titles.h"
+#include "support/library_reads.h"
 
 namespace tonnelix {
 namespace {
@@ -97,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LowerCaseTest,
                                            TextCase{"OutsideTheBasicPlane", "𐐀", "𐐨"}),
                          case_name);
 
+// The plain filter the library's is held against, held itself to what it must find.
 TEST(MatchingRowsTest, FindsContiguousSubstringsInOrder) {
+    using test_support::matching_rows;
     const std::vector<QString> lowered = {"rock", "hard rock", "roc k", "", "rocker"};
     EXPECT_EQ(matching_rows(lowered, "rock"), (std::vector<int>{0, 1, 4}));
     EXPECT_EQ(matching_rows(lowered, ""), (std::vector<int>{0, 1, 2, 3, 4}));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <exception>
-#include <functional>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -11,33 +10,19 @@
 
 namespace tonnelix {
 
-// Sets who tells the user that the library could not be written (an error box, for the program);
-// an empty function for none. A failure of the database that escapes a handler goes there as
-// well as to the callback report.
-void set_library_failure_notice(std::function<void(std::string_view what)> notice);
-
-// Tells the user, through the notice set, that the library could not be written; never throws.
-void notify_library_failure(std::string_view what) noexcept;
-
-// Sets who follows the library to its path when the file it had open has gone from there (the
-// program: a box, and the file at the path opened); an empty function for none.
-void set_library_moved_notice(std::function<void()> notice);
-
-// Tells, through the notice set, that the library's file has gone from its path; never throws.
-void notify_library_moved() noexcept;
-
 // Runs a handler's body so that no failure crosses the event loop: whatever escapes it ends the
-// handler there and is reported on standard error, and the program goes on.
+// handler there and is reported on standard error, and the program goes on. A library's failure
+// is then told to that library's observer.
 template <typename Body>
 void guarded(const char* where, Body&& body) noexcept {
     try {
         std::forward<Body>(body)();
     } catch (const LibraryMoved& e) {
         report_callback_error(where, e.what());
-        notify_library_moved();
+        if (e.observer) e.observer->library_file_moved();
     } catch (const DatabaseError& e) {
         report_callback_error(where, e.what());
-        notify_library_failure(e.what());
+        if (e.observer) e.observer->library_failed(e.what());
     } catch (const std::exception& e) {
         report_callback_error(where, e.what());
     } catch (...) {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+#include "store/sqlite_owner.h"
+
+namespace tonnelix {
+
+// True when `text` is well-formed UTF-8: no stray or overlong sequence, no surrogate, nothing
+// past U+10FFFF.
+bool is_utf8(std::string_view text);
+
+// True when column `index` of the row `stmt` stands on holds a title that can be shown and found
+// again: text (the type is asked first, since reading a value as text converts it), in UTF-8.
+// Another program may have stored anything there.
+inline bool holds_title_text(const Statement& stmt, int index) {
+    return stmt.column_is_text(index) && is_utf8(stmt.column_view(index));
+}
+
+}  // namespace tonnelix
