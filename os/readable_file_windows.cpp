@@ -55,11 +55,13 @@ ReadableFile::~ReadableFile() {
     ::CloseHandle(handle_of(handle_));
 }
 
-std::int64_t ReadableFile::read(char* out, std::size_t size) {
+std::size_t ReadableFile::read(char* out, std::size_t size) {
     // ReadFile takes 32 bits of length; a shorter read than asked is a read as any other.
     const DWORD ask = size > 0x40000000 ? 0x40000000 : DWORD(size);
     DWORD got = 0;
-    if (!::ReadFile(handle_of(handle_), out, ask, &got, nullptr)) return -1;
+    if (!::ReadFile(handle_of(handle_), out, ask, &got, nullptr)) {
+        throw std::runtime_error(windows::error_text(::GetLastError()));
+    }
     return got;
 }
 
