@@ -1,7 +1,8 @@
 #include "support/system.h"
 
-#include <psapi.h>
 #include <windows.h>
+// after windows.h, whose types it uses
+#include <psapi.h>
 
 namespace tonnelix::test_support {
 

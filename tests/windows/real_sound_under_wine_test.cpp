@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,7 +73,8 @@ TEST_P(RealSoundUnderWineTest, EverySampleReachesTheServerFromTheFirstToTheLast)
     server->start_recording();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PULSE_SERVER", QString::fromStdString(server->address()));
-    env.remove("SDL_AUDIODRIVER");  // SDL's own choice on Windows: WASAPI, which Wine plays to Pulse
+    env.remove(
+        "SDL_AUDIODRIVER");  // SDL's own choice on Windows: WASAPI, which Wine plays to Pulse
     tonnelix.setProcessEnvironment(env);
     tonnelix.setWorkingDirectory(dir.path());  // its library, tonnelix.db, is made there
     tonnelix.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -105,7 +106,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: real_sound_under_wine TONNELIX_EXE WINE_RUNNER\n");
         return 2;
     }
-    tonnelix::program = QString::fromLocal8Bit(argv[1]);
-    tonnelix::runner = QString::fromLocal8Bit(argv[2]);
+    // Absolute: the program runs in a folder of its own.
+    tonnelix::program = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    tonnelix::runner = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     return RUN_ALL_TESTS();
 }
