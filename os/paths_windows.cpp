@@ -1,5 +1,7 @@
 #include "os/paths.h"
 
+#include <cctype>
+
 namespace tonnelix::os {
 
 std::string text_of(const std::filesystem::path& path) {
@@ -7,6 +9,12 @@ std::string text_of(const std::filesystem::path& path) {
     // manifest makes it the process's code page too).
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
+}
+
+std::string local_path_of_url_path(std::string url_path) {
+    const bool drive = url_path.size() >= 3 && url_path[0] == '/' && url_path[2] == ':' &&
+                       std::isalpha(static_cast<unsigned char>(url_path[1]));
+    return drive ? url_path.substr(1) : url_path;
 }
 
 std::filesystem::path path_of(std::string_view text) {

@@ -50,7 +50,8 @@ void expect_program_starts_in(const std::string& dir) {
 
 TEST_F(CrashSafetyTest, AKillInTheMiddleOfAnImportLosesNoCommittedFile) {
     QProcess child;
-    child.start(TONNELIX_IMPORT_CHILD, {QString::fromStdString(path("")), "2000"});
+    child.start(TONNELIX_IMPORT_CHILD, {QString::fromStdString(path("")), "2000"},
+                QIODevice::ReadWrite | QIODevice::Text);  // CR LF on Windows
     ASSERT_TRUE(child.waitForStarted());
     ASSERT_TRUE(child.waitForReadyRead(10000));  // "importing"
 
@@ -85,8 +86,10 @@ TEST_F(CrashSafetyTest, AKillDuringADropLeavesWholeBatchesInWalkOrder) {
         }
     }
     QProcess child;
-    child.start(TONNELIX_IMPORT_CHILD, {QString::fromStdString(path("")), "0", "drop",
-                                        QString::fromStdString(path("arbre"))});
+    child.start(
+        TONNELIX_IMPORT_CHILD,
+        {QString::fromStdString(path("")), "0", "drop", QString::fromStdString(path("arbre"))},
+        QIODevice::ReadWrite | QIODevice::Text);
     ASSERT_TRUE(child.waitForStarted());
     ASSERT_TRUE(child.waitForReadyRead(10000));  // "importing"
     const long long seen = songs_once_at_least(path("tonnelix.db"), 1);

@@ -88,6 +88,7 @@ class DamagedSurroundingsTest : public WorkdirTest {
 
 TEST_F(DamagedSurroundingsTest, AReadOnlyLibraryIsRefusedClearlyAndKept) {
     if (!runs_as_nobody) GTEST_SKIP() << "the build folder is not reachable for user nobody";
+    if (writes_through_read_only_marks()) GTEST_SKIP() << "root under Wine writes through them";
     make_library();
     std::filesystem::permissions(library(), std::filesystem::perms(0444));
     open_for_nobody(std::filesystem::perms(0777));

@@ -69,8 +69,8 @@ const TreeCase kTrees[] = {
      [](const fs::path& d) {
          touch(d / "a.mp3");
          touch(d / "sous/b.mp3");
-         fs::create_directory_symlink("..", d / "sous/retour");
-         fs::create_symlink("../a.mp3", d / "sous/lien.mp3");
+         link_to_folder("..", d / "sous/retour");
+         link_to_file("../a.mp3", d / "sous/lien.mp3");
      },
      {},
      {"a", "b", "lien"},
@@ -85,8 +85,8 @@ const TreeCase kTrees[] = {
              const fs::path here = d / named("n", level);
              touch(here / (named("f", level) + ".mp3"));
              if (level == 16) break;
-             fs::create_directory_symlink(named("../n", level + 1), here / "a");
-             fs::create_directory_symlink(named("../n", level + 1), here / "b");
+             link_to_folder(named("../n", level + 1), here / "a");
+             link_to_folder(named("../n", level + 1), here / "b");
          }
      },
      {},
@@ -99,7 +99,7 @@ const TreeCase kTrees[] = {
      [](const fs::path& d) {
          touch(d / "a.mp3");
          for (const char* system : {"/proc", "/sys", "/dev", "/run"}) {
-             fs::create_directory_symlink(system, d / (std::string("lien-") + (system + 1)));
+             link_to_folder(system, d / (std::string("lien-") + (system + 1)));
          }
      },
      {},
@@ -221,7 +221,7 @@ TEST_F(DropTest, CancellingStopsAfterTheCurrentBatchAndKeepsIt) {
 // its cancel stops the walk at its next tick, keeping nothing of it.
 TEST_F(DropTest, CancellingDuringTheWalkStopsItAndKeepsNothing) {
     touch(drop_dir() / "a.mp3");
-    fs::create_directory_symlink("/", drop_dir() / "racine");
+    link_to_folder("/", drop_dir() / "racine");
     start();
     dialogs.cancel_walk_at_tick = 3;
     app->drop_files({QUrl::fromLocalFile(QString::fromStdString(drop_dir().string()))});

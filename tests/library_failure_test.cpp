@@ -275,7 +275,8 @@ QProcess* writer(const QString& dir, const QStringList& args) {
             QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", command} + full;
         command = "setpriv";
     }
-    child->start(command, full);
+    // As text: a Windows program ends its lines with CR LF.
+    child->start(command, full, QIODevice::ReadWrite | QIODevice::Text);
     return child;
 }
 

@@ -11,8 +11,20 @@ bool runs_as_root() {
     return ::geteuid() == 0;
 }
 
+bool writes_through_read_only_marks() {
+    return false;  // root does, but then the tests run the program as another user
+}
+
 bool make_fifo(const std::string& path) {
     return ::mkfifo(path.c_str(), 0600) == 0;
+}
+
+void link_to_folder(const std::filesystem::path& target, const std::filesystem::path& link) {
+    std::filesystem::create_directory_symlink(target, link);
+}
+
+void link_to_file(const std::filesystem::path& target, const std::filesystem::path& link) {
+    std::filesystem::create_symlink(target, link);
 }
 
 std::size_t resident_bytes() {

@@ -10,6 +10,9 @@ int main(int argc, char** argv) {
     // Set here, not only by CTest: Wine passes no QT_* variable on to a Windows program.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+    // Where the offscreen platform finds its fonts when the system does not say (Windows).
+    constexpr const char* kFonts = TONNELIX_TEST_FONTS;
+    if (*kFonts && !qEnvironmentVariableIsSet("QT_QPA_FONTDIR")) qputenv("QT_QPA_FONTDIR", kFonts);
     testing::InitGoogleTest(&argc, argv);
     tonnelix::GuardedApplication app(argc, argv);
     return RUN_ALL_TESTS();
