@@ -57,9 +57,9 @@ TEST_F(CrashSafetyTest, AKillInTheMiddleOfAnImportLosesNoCommittedFile) {
 
     // Counted by another connection just before the kill: every one of these commits returned.
     const long long seen = songs_once_at_least(path("tonnelix.db"), 300);
+    ASSERT_EQ(child.state(), QProcess::Running);
     child.kill();  // SIGKILL, or TerminateProcess: nothing of the child runs after it
     child.waitForFinished();
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
     ASSERT_GE(seen, 300) << "the import never got going";
     ASSERT_LT(seen, 2000) << "the import ended before the kill; nothing was tested";
 
@@ -93,9 +93,9 @@ TEST_F(CrashSafetyTest, AKillDuringADropLeavesWholeBatchesInWalkOrder) {
     ASSERT_TRUE(child.waitForStarted());
     ASSERT_TRUE(child.waitForReadyRead(10000));  // "importing"
     const long long seen = songs_once_at_least(path("tonnelix.db"), 1);
+    ASSERT_EQ(child.state(), QProcess::Running);
     child.kill();
     child.waitForFinished();
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
     ASSERT_GT(seen, 0) << "the drop never got going";
 
     PeerConnection after(path("tonnelix.db"), /*read_only=*/true);
