@@ -28,6 +28,7 @@ windows_packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 nsis zip unzip xz-utils fonts-liberation
     xvfb xauth x11-utils xdotool imagemagick sqlite3 pulseaudio pulseaudio-utils
+    build-essential libx11-dev libgtest-dev qt6-base-dev libmpg123-dev libsndfile1-dev python3
 )
 
 case $purpose in

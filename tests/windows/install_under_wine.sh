@@ -20,6 +20,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 unset SDL_AUDIODRIVER QT_QPA_PLATFORM WINEPATH
 trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true
       wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+cc -O2 -o "$work/wm_delete" "$here/tests/tools/wm_delete.c" -lX11
 
 # The user's folders as Windows names them, and where they are on this machine.
 winenv() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
@@ -69,9 +70,8 @@ status=0
 running=$(pgrep -c -f 'Tonnelix\\tonnelix\.exe' || true)
 [ "$running" -eq 1 ] || fail "$running programs are running, not one"
 wait_window Alpha >/dev/null 2>&1 || true
-import -window root "$work/installed.png" 2>/dev/null &&
-    cp "$work/installed.png" "${TONNELIX_SCREENSHOT:-/dev/null}" 2>/dev/null || true
-xdotool windowclose "$window"
+[ -z "${TONNELIX_SCREENSHOT:-}" ] || import -window root "$TONNELIX_SCREENSHOT"
+"$work/wm_delete" "$window"
 wait "$app_pid" || fail "the installed program did not end cleanly"
 app_pid=
 

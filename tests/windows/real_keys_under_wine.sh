@@ -32,6 +32,9 @@ trap 'kill "${app_pid:-}" "$pulse_pid" "${xvfb_pid:-}" 2>/dev/null || true
 for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 unset SDL_AUDIODRIVER QT_QPA_PLATFORM
 
+# The window manager's close request (WM_DELETE_WINDOW), as the Linux tests send it.
+cc -O2 -o "$work/wm_delete" "$here/tests/tools/wm_delete.c" -lX11
+
 streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
 sql() { sqlite3 "$library/tonnelix.db" "$1"; }
 start_tonnelix() {
@@ -41,7 +44,7 @@ start_tonnelix() {
     xdotool windowfocus --sync "$window"
 }
 stop_tonnelix() {
-    xdotool windowclose "$window" 2>/dev/null || true  # WM_DELETE_WINDOW, as a close button
+    "$work/wm_delete" "$window"
     local status=0
     wait "$app_pid" || status=$?
     app_pid=
@@ -84,9 +87,8 @@ focus_window "Créer Playlist"
 xdotool type --delay 80 "Soiree du jeudi"
 keys Return
 expect "the playlist is made" "Soiree du jeudi" sql "SELECT name FROM playlists"
-focus_window "Succès"
-keys Return
+focus_window "Mes Playlists"  # the new playlist shown among the others
 
-import -window root "$work/screen.png" 2>/dev/null && cp "$work/screen.png" "${TONNELIX_SCREENSHOT:-/dev/null}" 2>/dev/null || true
+[ -z "${TONNELIX_SCREENSHOT:-}" ] || import -window root "$TONNELIX_SCREENSHOT"
 stop_tonnelix
 echo "1 passed, 0 failed"
