@@ -15,6 +15,7 @@
 #include "app/logo.h"
 #include "app/tonnelix_app.h"
 #include "library/titles.h"
+#include "os/end_request.h"
 #include "playback/audio_output.h"
 #include "playback/open_argument.h"
 #include "store/library_store.h"
@@ -73,7 +74,9 @@ MediaCommands media_commands_for(TonnelixApp& app) {
             app.root->raise();
             app.root->activateWindow();
         },
-        [&app](const QString& file_path) { app.play_song(file_path, title_from_path(file_path)); },
+        [&app](const QString& file_path) {
+            if (!app.closing()) app.play_song(file_path, title_from_path(file_path));
+        },
         // Kept, the last one alone, until no box or import runs: it may open a box itself.
         [&app, waiting = std::make_shared<std::optional<QString>>()](const QString& argument) {
             const bool already = waiting->has_value();
@@ -82,7 +85,7 @@ MediaCommands media_commands_for(TonnelixApp& app) {
             app.busy.when_idle([&app, waiting] {
                 const QString last = **waiting;
                 waiting->reset();
-                open_argument(app, last);
+                if (!app.closing()) open_argument(app, last);
             });
         },
         [&app] { return app.busy.active(); },
@@ -146,6 +149,16 @@ int run_tonnelix(int argc, char** argv) {
         return report_start_failure(dialogs, "échec du démarrage", e);
     }
     root->show();
+    // The session's end and a window manager's close that a box would hide from the toolkit take
+    // the close handler's road too.
+    std::unique_ptr<os::EndRequests> ends;
+    try {
+        ends = std::make_unique<os::EndRequests>(root);
+        QObject::connect(ends.get(), &os::EndRequests::requested, root,
+                         handler("on_close", [&] { app->on_close(); }));
+    } catch (const std::exception& e) {
+        write_diagnostic("Fin de session non surveillée : ", e.what());
+    }
     // Once the window is up, so the bus never delays it.
     std::unique_ptr<QObject> media;
     QTimer::singleShot(0, root, [&] {

@@ -180,10 +180,12 @@ void TonnelixApp::load_library() {
 
 void TonnelixApp::on_close() {
     if (busy.active()) {
-        // The running handler still works on the window: it stops at its next step, and the
-        // close comes from the event loop once it has ended, never in the middle of it.
+        // The running handler still works on the window: its boxes, prompts and dialogs close
+        // as if cancelled, it stops at its next step and opens nothing more, and the close comes
+        // from the event loop once it has ended, never in the middle of it.
         if (close_pending_) return;
         close_pending_ = true;
+        counted_dialogs_.close_all();
         busy.when_idle(
             [this] { QTimer::singleShot(0, root, handler("on_close", [this] { on_close(); })); });
         return;

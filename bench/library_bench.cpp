@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -132,6 +134,61 @@ BENCHMARK(BM_LoadLibrary)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Counts the queued calls an object is woken by: each is one turn of the event loop given to it.
+class WakeCounter final : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall) ++wakeups;
+        return false;
+    }
+    long wakeups = 0;
+};
+
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The read of the whole library behind the first rows, with the event loop sleeping whenever it
+// has nothing to do, as the program's does: how often the library woke the loop, the main
+// thread's CPU while the rest was read, and the time until the last row was in.
+void BM_LibraryReadWhole(benchmark::State& state) {
+    Session session(library_of(static_cast<int>(state.range(0))));
+    wait_until_loaded(session);
+    SongLibrary& songs = session.app->songs;
+    WakeCounter counter;
+    songs.installEventFilter(&counter);
+    double cpu_ms = 0, whole_ms = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        const auto connection =
+            QObject::connect(&songs, &SongLibrary::rows_changed, &loop, [&](std::size_t from) {
+                if (from == 0 && !songs.loading()) loop.quit();
+            });
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu_before = thread_cpu_ms();
+        songs.forget();
+        session.app->load_library();
+        if (songs.loading()) loop.exec();
+        cpu_ms += thread_cpu_ms() - cpu_before;
+        whole_ms += double(clock.nsecsElapsed()) / 1e6;
+        QObject::disconnect(connection);
+    }
+    songs.removeEventFilter(&counter);
+    const double runs = double(state.iterations());
+    state.counters["wakeups"] = double(counter.wakeups) / runs;
+    state.counters["main_cpu_ms"] = cpu_ms / runs;
+    state.counters["read_whole_ms"] = whole_ms / runs;
+}
+BENCHMARK(BM_LibraryReadWhole)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 // PageDown, End and Home in the library list: from the key to the list painted again.
 void BM_ScrollKey(benchmark::State& state) {

@@ -139,14 +139,21 @@ void SongLibrary::drain_loaded_batches(bool wait) {
     const std::size_t from = arena_.size();
     QElapsedTimer slice;
     slice.start();
+    bool sliced = false;
     while (std::unique_ptr<TitleBatch> batch = loader_->next(wait)) {
         append(*batch);
         loader_->recycle(std::move(batch));
-        if (!wait && slice.elapsed() >= kSliceMs) break;
+        if (!wait && slice.elapsed() >= kSliceMs) {
+            sliced = true;
+            break;
+        }
     }
     if (!loader_->ended()) {
         if (arena_.size() > from) emit rows_changed(from);
-        if (!wait) schedule_drain();  // the rest in the next turn of the loop
+        // The rest in the next turn of the loop when the slice ran out with batches left; else
+        // the loading thread schedules the next drain once it has a batch ready, and the loop
+        // sleeps until then.
+        if (sliced) schedule_drain();
         return;
     }
     end_load();

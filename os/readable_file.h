@@ -30,8 +30,6 @@ class ReadableFile {
     std::size_t read(char* out, std::size_t size);
     // Moves the offset to `offset` from `from`; gives the new offset from the start, or -1.
     std::int64_t seek(std::int64_t offset, From from);
-    // The file's size in bytes.
-    std::int64_t size() const;
 
   private:
     std::intptr_t handle_;  // the system's own: a descriptor or a handle

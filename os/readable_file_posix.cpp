@@ -58,10 +58,5 @@ std::int64_t ReadableFile::seek(std::int64_t offset, From from) {
     return ::lseek(int(handle_), off_t(offset), whence);
 }
 
-std::int64_t ReadableFile::size() const {
-    struct stat info {};
-    if (::fstat(int(handle_), &info) != 0) return 0;
-    return info.st_size;
-}
 
 }  // namespace tonnelix::os

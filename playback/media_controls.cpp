@@ -69,10 +69,22 @@ void MediaControls::refuse_call(const QString& text) {
     if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, text);
 }
 
-bool MediaControls::refused_while_busy() {
-    if (!commands.busy || !commands.busy()) return false;
+bool MediaControls::refused(BusCommand command) {
+    if (!rule_of(command).refused_while_busy || !commands.busy || !commands.busy()) return false;
     if (calledFromDBus()) sendErrorReply(QDBusError::Failed, QStringLiteral("occupé"));
     return true;
+}
+
+void MediaControls::run(BusCommand command, std::function<void()> body) {
+    if (refused(command)) return;
+    const BusRule& rule = rule_of(command);
+    QTimer::singleShot(0, this, [rule, busy = commands.busy, body = std::move(body)] {
+        guarded(rule.name, [&] {
+            // A box may have opened since the call was answered: this one is dropped then.
+            if (rule.refused_while_busy && busy && busy()) return;
+            body();
+        });
+    });
 }
 
 QDBusObjectPath MediaControls::track_id() const {

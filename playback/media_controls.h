@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <functional>
 
+#include "playback/bus_commands.h"
 #include "playback/media_commands.h"
 
 class QDBusConnection;
@@ -43,9 +44,12 @@ class MediaControls final : public QObject, protected QDBusContext {
 
     // Answers the bus call under way with an InvalidArgs error carrying `text`.
     void refuse_call(const QString& text);
-    // True, having answered the call under way with the error "occupé", while the program is
-    // busy (see MediaCommands::busy).
-    bool refused_while_busy();
+    // True, having answered the bus call under way with the error "occupé", when `command`'s
+    // rules refuse it now (see kBusRules).
+    bool refused(BusCommand command);
+    // Runs the bus call under way as `command`'s rules say: refused, or `body` run from the
+    // event loop once the call has its reply.
+    void run(BusCommand command, std::function<void()> body);
 
     Player& player;
     const MediaCommands commands;

@@ -1,11 +1,8 @@
 #include "playback/mpris_player_adaptor.h"
 
-#include <QTimer>
-
 #include "library/audio_formats.h"
 #include "playback/open_argument.h"
 #include "playback/player.h"
-#include "ui/guard.h"
 
 namespace tonnelix {
 
@@ -18,7 +15,8 @@ double MprisPlayerAdaptor::volume() const {
 
 void MprisPlayerAdaptor::set_volume(double volume) {
     // Outside 0..1 (or not a number) is ignored: nothing changes.
-    guarded("Volume", [&] { controls_->player.set_volume(volume); });
+    controls_->run(BusCommand::volume,
+                   [&player = controls_->player, volume] { player.set_volume(volume); });
 }
 
 qlonglong MprisPlayerAdaptor::position() const {
@@ -30,28 +28,25 @@ bool MprisPlayerAdaptor::loaded() const {
 }
 
 void MprisPlayerAdaptor::PlayPause() {
-    guarded("PlayPause", [&] {
-        if (loaded() && !controls_->refused_while_busy()) controls_->player.toggle();
-    });
+    if (!loaded()) return;
+    controls_->run(BusCommand::play_pause, [&player = controls_->player] { player.toggle(); });
 }
 
 void MprisPlayerAdaptor::Play() {
-    guarded("Play", [&] {
-        if (loaded() && !controls_->refused_while_busy()) controls_->player.play_or_resume();
-    });
+    if (!loaded()) return;
+    controls_->run(BusCommand::play, [&player = controls_->player] { player.play_or_resume(); });
 }
 
 void MprisPlayerAdaptor::Pause() {
-    guarded("Pause", [&] { controls_->player.pause(); });
+    controls_->run(BusCommand::pause, [&player = controls_->player] { player.pause(); });
 }
 
 void MprisPlayerAdaptor::Stop() {
-    guarded("Stop", [&] { controls_->player.stop(); });
+    controls_->run(BusCommand::stop, [&player = controls_->player] { player.stop(); });
 }
 
 void MprisPlayerAdaptor::Seek(qlonglong Offset) {
-    guarded("Seek", [&] {
-        Player& player = controls_->player;
+    controls_->run(BusCommand::seek, [&player = controls_->player, Offset] {
         if (!player.playing()) return;
         // In seconds as a real number, so no offset overflows; clamped at 0 by the player.
         player.seek_to(player.position() + double(Offset) / 1e6);
@@ -59,35 +54,25 @@ void MprisPlayerAdaptor::Seek(qlonglong Offset) {
 }
 
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
-    guarded("SetPosition", [&] {
-        Player& player = controls_->player;
-        if (!player.playing() || TrackId != controls_->track_id()) return;
+    controls_->run(BusCommand::set_position, [controls = controls_, TrackId, Position] {
+        Player& player = controls->player;
+        if (!player.playing() || TrackId != controls->track_id()) return;
         if (Position < 0 || Position > microseconds(player.length())) return;
         player.seek_to(double(Position) / 1e6);
     });
 }
 
 void MprisPlayerAdaptor::OpenUri(const QString& Uri) {
-    guarded("OpenUri", [&] {
-        if (controls_->refused_while_busy()) return;
-        const std::optional<QString> found = audio_file_named(Uri, /*paths_too=*/false);
-        if (!found) {
-            // One answer whatever the reason: any peer on the bus may ask, and must not learn
-            // from it which paths exist or can be read.
-            controls_->refuse_call(QStringLiteral("Impossible de lire ce fichier : %1").arg(Uri));
-            return;
-        }
-        const QString file = *found;
-        // Played from the event loop once the call has its reply: a file that will not play
-        // gets its error box there, never inside the bus call.
-        QTimer::singleShot(0, controls_, [commands = controls_->commands, file] {
-            guarded("OpenUri", [&] {
-                // A box may have opened since the call was answered: this one is dropped then.
-                if (commands.busy && commands.busy()) return;
-                commands.open_file(file);
-            });
-        });
-    });
+    if (controls_->refused(BusCommand::open_uri)) return;
+    const std::optional<QString> found = audio_file_named(Uri, /*paths_too=*/false);
+    if (!found) {
+        // One answer whatever the reason: any peer on the bus may ask, and must not learn from
+        // it which paths exist or can be read.
+        controls_->refuse_call(QStringLiteral("Impossible de lire ce fichier : %1").arg(Uri));
+        return;
+    }
+    controls_->run(BusCommand::open_uri,
+                   [commands = controls_->commands, file = *found] { commands.open_file(file); });
 }
 
 }  // namespace tonnelix

@@ -1,7 +1,5 @@
 #include "playback/mpris_root_adaptor.h"
 
-#include <QTimer>
-
 #include "library/audio_formats.h"
 #include "ui/guard.h"
 
@@ -15,14 +13,12 @@ QStringList MprisRootAdaptor::supported_mime_types() const {
 }
 
 void MprisRootAdaptor::Raise() {
-    guarded("Raise", [&] { controls_->commands.raise(); });
+    controls_->run(BusCommand::raise, [commands = controls_->commands] { commands.raise(); });
 }
 
 void MprisRootAdaptor::Quit() {
-    // After the reply has gone out, as a close request from the window manager.
-    QTimer::singleShot(0, controls_, [commands = controls_->commands] {
-        guarded("Quit", [&] { commands.quit(); });
-    });
+    // As a close request from the window manager.
+    controls_->run(BusCommand::quit, [commands = controls_->commands] { commands.quit(); });
 }
 
 }  // namespace tonnelix

@@ -30,6 +30,7 @@ void TonnelixApp::open_playlist_from_listbox(QListWidget* listbox) {
 
 void TonnelixApp::open_playlist(RowId playlist_id) {
     set_active_playlist_id(playlist_id);
+    if (closing()) return;  // no new window once a close was asked
     QWidget* window = look::new_window(root, QStringLiteral("Playlist"));
     QBoxLayout* layout = look::stacked_layout(window);
 

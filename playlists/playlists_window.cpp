@@ -40,6 +40,7 @@ void TonnelixApp::create_playlist() {
 }
 
 void TonnelixApp::view_playlists() {
+    if (closing()) return;  // no new window once a close was asked
     QWidget* window = look::new_window(root, QStringLiteral("Mes Playlists"));
     look::paint_dark(window);
     QBoxLayout* layout = look::stacked_layout(window);

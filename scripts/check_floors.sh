@@ -16,66 +16,58 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
-floor_of() {
-    case $1 in
-        app) echo 4 ;;
-        library | playback | playlists) echo 3 ;;
-        ui) echo 2 ;;
-        store) echo 1 ;;
-        os) echo 0 ;;
-        *) echo -1 ;;
-    esac
-}
+# Each folder's floor; a folder not here is on none. One lookup per include, with no process
+# started for it: the check runs on every test run.
+declare -A floor_of=([app]=4 [library]=3 [playback]=3 [playlists]=3 [ui]=2 [store]=1 [os]=0)
 
 broken=0
-checked=0
 report() {
     echo "$1: $2" >&2
     broken=1
 }
 
-while IFS= read -r file; do
+mapfile -t files < <(find app library playback playlists ui store os -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+checked=${#files[@]}
+
+while IFS=: read -r file line text; do
+    [ "${file%%/*}" = os ] ||
+        report "$file:$line" "chooses by platform; only os/ does, one file per platform"
+done < <(grep -nHE '^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|WIN32|__linux__|__unix__|__APPLE__|__MINGW32__|__MINGW64__|_MSC_VER)\b' "${files[@]}" || true)
+
+while IFS=: read -r file line text; do
     folder=${file%%/*}
-    checked=$((checked + 1))
-    own=$(floor_of "$folder")
-    if [ "$folder" != os ]; then
-        while IFS=: read -r line text; do
-            report "$file:$line" "chooses by platform; only os/ does, one file per platform"
-        done < <(grep -nE '^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|WIN32|__linux__|__unix__|__APPLE__|__MINGW32__|__MINGW64__|_MSC_VER)\b' "$file" || true)
+    own=${floor_of[$folder]:--1}
+    if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(sys/[^\>]*|unistd\.h|fcntl\.h|dlfcn\.h|dirent\.h|windows\.h|winbase\.h|io\.h|direct\.h|shlobj\.h|dwmapi\.h)\> ]]; then
+        [ "$folder" = os ] || report "$file:$line" "includes <${BASH_REMATCH[1]}>; only os/ speaks to the system"
+        continue
     fi
-    while IFS=: read -r line text; do
-        if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(sys/[^\>]*|unistd\.h|fcntl\.h|dlfcn\.h|dirent\.h|windows\.h|winbase\.h|io\.h|direct\.h|shlobj\.h|dwmapi\.h)\> ]]; then
-            [ "$folder" = os ] || report "$file:$line" "includes <${BASH_REMATCH[1]}>; only os/ speaks to the system"
+    if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<sqlite3\.h\> ]]; then
+        [ "$folder" = store ] || report "$file:$line" "includes <sqlite3.h>; only store/ names the engine"
+        continue
+    fi
+    [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]*)\" ]] || continue
+    target=${BASH_REMATCH[1]}
+    if [[ $target != */* ]]; then
+        report "$file:$line" "includes \"$target\" without its folder"
+        continue
+    fi
+    case $target in
+        store/sqlite_owner.h | store/catalogue.h | store/library_engine.h | store/title_text.h)
+            [ "$folder" = store ] || report "$file:$line" "includes $target; only store/ names the engine"
             continue
+            ;;
+    esac
+    theirs=${floor_of[${target%%/*}]:--1}
+    if [ "$theirs" -lt 0 ]; then
+        report "$file:$line" "includes $target, which is on no floor of the program"
+    elif [ "$theirs" -gt "$own" ]; then
+        if [ "$own" -eq 3 ] && [ "$target" = app/tonnelix_app.h ] && [[ $file == *.cpp ]] &&
+            grep -q 'TonnelixApp::' "$file"; then
+            continue  # a file of TonnelixApp's members
         fi
-        if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<sqlite3\.h\> ]]; then
-            [ "$folder" = store ] || report "$file:$line" "includes <sqlite3.h>; only store/ names the engine"
-            continue
-        fi
-        [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]*)\" ]] || continue
-        target=${BASH_REMATCH[1]}
-        if [[ $target != */* ]]; then
-            report "$file:$line" "includes \"$target\" without its folder"
-            continue
-        fi
-        case $target in
-            store/sqlite_owner.h | store/catalogue.h | store/library_engine.h | store/title_text.h)
-                [ "$folder" = store ] || report "$file:$line" "includes $target; only store/ names the engine"
-                continue
-                ;;
-        esac
-        theirs=$(floor_of "${target%%/*}")
-        if [ "$theirs" -lt 0 ]; then
-            report "$file:$line" "includes $target, which is on no floor of the program"
-        elif [ "$theirs" -gt "$own" ]; then
-            if [ "$own" -eq 3 ] && [ "$target" = app/tonnelix_app.h ] && [[ $file == *.cpp ]] &&
-                grep -q 'TonnelixApp::' "$file"; then
-                continue  # a file of TonnelixApp's members
-            fi
-            report "$file:$line" "includes $target, a floor above $folder/"
-        fi
-    done < <(grep -n 'include' "$file" || true)
-done < <(find app library playback playlists ui store os -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+        report "$file:$line" "includes $target, a floor above $folder/"
+    fi
+done < <(grep -nH 'include' "${files[@]}" || true)
 
 [ "$broken" -eq 0 ] || exit 1
 echo "every include of $checked files holds to its floor"

@@ -13,7 +13,7 @@ run_packages=(
     libsqlite3-dev
     libsdl2-dev libsdl2-mixer-dev
     libmpg123-dev libsndfile1-dev
-    libswscale-dev
+    libswscale-dev libxcb1-dev
     fonts-liberation
 )
 test_packages=(

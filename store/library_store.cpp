@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "store/library_engine.h"
-#include "store/title_text.h"
 
 namespace tonnelix {
 
@@ -181,29 +180,6 @@ void LibraryStore::reopen() {
 
 const std::string& LibraryStore::path() const {
     return engine_->file.path();
-}
-
-std::vector<std::string> LibraryStore::all_titles() {
-    return observed([&] {
-        std::vector<std::string> titles;
-        all_titles([&titles](std::string_view title) { titles.emplace_back(title); });
-        return titles;
-    });
-}
-
-std::size_t LibraryStore::all_titles(const std::function<void(std::string_view)>& take) {
-    return observed([&] {
-        StatementRun run(engine_->get(Entry::all_titles));
-        std::size_t passed_over = 0;
-        while (run->step()) {
-            if (!holds_title_text(*run, 0)) {
-                ++passed_over;
-                continue;
-            }
-            take(run->column_view(0));
-        }
-        return passed_over;
-    });
 }
 
 std::unique_ptr<TitleReader> LibraryStore::title_reader() {

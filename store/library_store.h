@@ -58,11 +58,7 @@ class LibraryStore {
     // The catalogue's user-facing entries, one function each, under the entry's name; each
     // one's SQL and contract stand together in store/catalogue.h.
     // A title that another program stored as something else than UTF-8 text (NULL, a BLOB,
-    // invalid bytes) is passed over: it could be neither shown nor found again.
-    std::vector<std::string> all_titles();
-    // The same rows, each handed to `take` in place (no copy is made; the text is valid during the
-    // call only); gives how many were passed over.
-    std::size_t all_titles(const std::function<void(std::string_view)>& take);
+    // invalid bytes) is passed over by every read: it could be neither shown nor found again.
     // A reader of the same rows with its own connection to the file open now, which it reads
     // beside this one: a worker can read the library while this connection writes.
     std::unique_ptr<TitleReader> title_reader();

@@ -83,7 +83,6 @@ class StatementRun {
     StatementRun(const StatementRun&) = delete;
     StatementRun& operator=(const StatementRun&) = delete;
     Statement* operator->() { return &stmt_; }
-    Statement& operator*() { return stmt_; }
 
   private:
     Statement& stmt_;

@@ -8,10 +8,10 @@
 
 namespace tonnelix {
 
-// Every title as LibraryStore::all_titles gives them, read through a connection of its own a batch
-// at a time. One read transaction spans every batch, so the rows are one snapshot of the file,
-// whichever thread reads the later batches (one thread at a time). Titles that are not UTF-8 text
-// are passed over, as all_titles does.
+// Every title of the library (the catalogue's all_titles), read through a connection of its own a
+// batch at a time. One read transaction spans every batch, so the rows are one snapshot of the
+// file, whichever thread reads the later batches (one thread at a time). Titles that are not UTF-8
+// text are passed over.
 class TitleReader {
   public:
     // Opens its own read-only connection to the file at `path`; throws DatabaseError.

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "support/app_fixture.h"
+#include "support/library_reads.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"
 #include "support/typing.h"
@@ -28,7 +29,7 @@ const ShownMessage kDuplicate{MessageKind::error, "Erreur",
                               "Cette chanson est déjà dans la bibliothèque."};
 
 QStringList database_titles(LibraryStore& store) {
-    return qstrings(store.all_titles());
+    return qstrings(test_support::all_titles(store));
 }
 
 class ImportTest : public AppTest {
@@ -91,7 +92,7 @@ TEST_F(ImportTest, TheSameNameInTwoFormatsKeepsTheFirstTheDialogGave) {
     import({"/m/Song.mp3", "/m/Song.flac"});
     EXPECT_EQ(store->path_of_title("Song"), "/m/Song.mp3");
     EXPECT_EQ(dialogs.messages, std::vector<ShownMessage>{kDuplicate});
-    EXPECT_EQ(store->all_titles().size(), 1u);
+    EXPECT_EQ(test_support::all_titles(*store).size(), 1u);
 }
 
 TEST_F(ImportTest, NamesThatDifferAfterTheirFirstDotAreDistinctSongs) {
@@ -113,7 +114,7 @@ TEST_F(ImportTest, CancellingChangesNothingAndKeepsTheFilter) {
     ASSERT_EQ(list_rows(app->library_listbox), QStringList{"Rock"});
     import({});
     EXPECT_EQ(list_rows(app->library_listbox), QStringList{"Rock"});
-    EXPECT_EQ(store->all_titles().size(), 2u);
+    EXPECT_EQ(test_support::all_titles(*store).size(), 2u);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

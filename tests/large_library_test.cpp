@@ -10,6 +10,7 @@
 #include "library/titles.h"
 #include "playback/player.h"
 #include "support/app_fixture.h"
+#include "support/library_reads.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"
 
@@ -35,7 +36,7 @@ class LargeLibraryTest : public AppTest {
     // The titles of the file that `query` finds, by the plain rule, in the file's order.
     QStringList expected(const QString& query) {
         QStringList rows;
-        for (const std::string& t : store->all_titles()) {
+        for (const std::string& t : test_support::all_titles(*store)) {
             const QString title = QString::fromStdString(t);
             if (lower_case(title).contains(lower_case(query))) rows << title;
         }

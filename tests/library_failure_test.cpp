@@ -17,6 +17,7 @@
 #include "library/title_list_model.h"
 #include "store/sqlite_owner.h"
 #include "support/app_harness.h"
+#include "support/library_reads.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"
 #include "support/system.h"
@@ -238,7 +239,7 @@ TEST_P(WriteFailureTest, TheActionWaitsOrFailsWholeWithABoxAndWorksOnceTheCauseI
         EXPECT_EQ(dump(library()), before) << "half done";
         EXPECT_EQ(PeerConnection(library()).text("PRAGMA integrity_check"), "ok");
         // What is shown is what the file holds.
-        EXPECT_EQ(list_rows(app->library_listbox), qstrings(store->all_titles()));
+        EXPECT_EQ(list_rows(app->library_listbox), qstrings(test_support::all_titles(*store)));
         app->view_playlists();
         EXPECT_EQ(list_rows(list_in(windows_titled(root, "Mes Playlists").back())),
                   qstrings(store->all_playlist_names()));
@@ -250,7 +251,7 @@ TEST_P(WriteFailureTest, TheActionWaitsOrFailsWholeWithABoxAndWorksOnceTheCauseI
         EXPECT_TRUE(action.done(*this)) << "the action still fails";
         EXPECT_FALSE(failure_shown());
     }
-    EXPECT_EQ(list_rows(app->library_listbox), qstrings(store->all_titles()));
+    EXPECT_EQ(list_rows(app->library_listbox), qstrings(test_support::all_titles(*store)));
 }
 
 std::string case_name(const ::testing::TestParamInfo<std::tuple<Action, Cause>>& info) {

@@ -18,6 +18,7 @@
 #include "app/title_colour.h"
 #include "library/title_list_model.h"
 #include "support/app_fixture.h"
+#include "support/library_reads.h"
 #include "support/list_rows.h"
 #include "support/workdir.h"
 #include "ui/guard.h"
@@ -159,7 +160,8 @@ TEST_F(MainWindowTest, TheListShowsEveryTitleInTheDatabaseOrder) {
     store->add_song("", "/m/.flac");
     start();
     QStringList expected;
-    for (const std::string& t : store->all_titles()) expected << QString::fromStdString(t);
+    for (const std::string& t : test_support::all_titles(*store))
+        expected << QString::fromStdString(t);
     EXPECT_EQ(list_rows(app->library_listbox), expected);
     EXPECT_EQ(expected.size(), 3);
 

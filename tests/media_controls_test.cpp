@@ -177,6 +177,35 @@ TEST_F(MediaControlsTest, ATracksEndTurnsTheStatusToStopped) {
     EXPECT_EQ(playerctl({"metadata", "xesam:title"}), "court");  // still loaded: Play replays it
 }
 
+// Play and PlayPause replay the track that ended; its file deleted since, the replay opens the box
+// "Impossible de lire le fichier". The caller has its answer first (a desktop's media widget waits
+// on it), and the box comes after, from the event loop: the calls that follow are refused while it
+// is up, never run inside it.
+TEST_F(MediaControlsTest, AReplayOfAFileGoneSinceIsAnsweredFirstAndItsBoxComesAfter) {
+    for (const char* method : {"PlayPause", "Play"}) {
+        SCOPED_TRACE(method);
+        start_program(program);
+        std::filesystem::copy_file(TONNELIX_FIXTURES "/tone_half_second.wav", path("court.wav"));
+        open("court.wav");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return playerctl({"status"}) == "Stopped"; }, 3000));
+        std::filesystem::remove(path("court.wav"));
+
+        const Ran replay =
+            run(QStringLiteral("gdbus"), {"call", "--session", "--timeout", "3", "-d", kName, "-o",
+                                          kPath, "-m", kPlayer + "." + method});
+        EXPECT_EQ(replay.status, 0) << "not answered: " << replay.err.toStdString();
+        // The box is up now: what would start a track waits for it.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return call(kPlayer + ".OpenUri", {file_uri("Longue écoute.wav")})
+                    .err.contains(QStringLiteral("occupé"));
+            },
+            3000));
+        program.kill();
+        program.waitForFinished();
+    }
+}
+
 TEST_F(MediaControlsTest, EveryChangeIsSignalledWhateverMadeIt) {
     start_program(program);
     QProcess monitor;

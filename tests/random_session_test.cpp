@@ -25,6 +25,7 @@
 #include "playback/media_controls.h"
 #include "playback/mpris_player_adaptor.h"
 #include "support/app_fixture.h"
+#include "support/library_reads.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"
 #include "support/typing.h"
@@ -228,7 +229,7 @@ class RandomSessionTest : public AppTest {
         }
         QStringList expected_rows;
         QString query = lower_case(app->search_entry->text());
-        for (const std::string& t : store->all_titles()) {
+        for (const std::string& t : test_support::all_titles(*store)) {
             QString title = QString::fromStdString(t);
             if (lower_case(title).contains(query)) expected_rows << title;
         }

@@ -104,7 +104,7 @@ class SongLibraryTest : public WorkdirTest,
 // The filter, made again from what the file holds.
 std::vector<QString> expected_matches(LibraryStore& store, const QString& query) {
     std::vector<QString> titles, lowered;
-    for (const std::string& t : store.all_titles()) {
+    for (const std::string& t : test_support::all_titles(store)) {
         titles.push_back(QString::fromStdString(t));
         lowered.push_back(lower_case(titles.back()));
     }
@@ -142,7 +142,8 @@ TEST_P(SongLibraryTest, ListsAndFiltersWhatAFreshReadOfTheFileGivesAfterEveryCha
     // The lists show the file's rows, in the file's order; during a load they follow the change
     // with no refill.
     std::vector<QString> all;
-    for (const std::string& t : store->all_titles()) all.push_back(QString::fromStdString(t));
+    for (const std::string& t : test_support::all_titles(*store))
+        all.push_back(QString::fromStdString(t));
     EXPECT_TRUE(list.complete());
     EXPECT_EQ(listed(list), all);
     EXPECT_EQ(listed(found), expected_matches(*store, QStringLiteral("É")));

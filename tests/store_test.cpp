@@ -6,6 +6,7 @@
 
 #include "store/library_store.h"
 #include "support/connection_spy.h"
+#include "support/library_reads.h"
 #include "support/peer_connection.h"
 #include "support/workdir.h"
 
@@ -60,7 +61,7 @@ TEST_F(StoreTest, ReopeningKeepsEveryRow) {
     store->add_playlist("Soirée");
     store.reset();
     store.emplace("tonnelix.db");
-    EXPECT_EQ(store->all_titles(), std::vector<std::string>{"Intro"});
+    EXPECT_EQ(test_support::all_titles(*store), std::vector<std::string>{"Intro"});
     EXPECT_EQ(store->all_playlist_names(), std::vector<std::string>{"Soirée"});
 }
 
@@ -68,7 +69,7 @@ TEST_F(StoreTest, TitlesAreUniqueCaseSensitivelyAndAConflictIsItsOwnError) {
     store->add_song("Rock", "/a/Rock.mp3");
     EXPECT_THROW(store->add_song("Rock", "/b/Rock.flac"), UniqueViolation);
     EXPECT_NO_THROW(store->add_song("rock", "/c/rock.wav"));
-    EXPECT_EQ(store->all_titles().size(), 2u);
+    EXPECT_EQ(test_support::all_titles(*store).size(), 2u);
     EXPECT_EQ(store->path_of_title("Rock"), "/a/Rock.mp3");
 }
 
@@ -88,7 +89,7 @@ TEST_F(StoreTest, PlaylistNamesAreUniqueCaseSensitively) {
 TEST_F(StoreTest, OtherFailuresAreNotReportedAsConflicts) {
     store->close();
     EXPECT_THROW(store->add_song("x", "y"), DatabaseError);
-    EXPECT_THROW(store->all_titles(), DatabaseError);
+    EXPECT_THROW(test_support::all_titles(*store), DatabaseError);
 }
 
 TEST_F(StoreTest, IdentifiersAreNeverGivenOutTwice) {
@@ -183,7 +184,7 @@ TEST_F(StoreTest, ValuesThatLookLikeSqlAreStoredVerbatim) {
         "Rock'n'Roll",   "\"quoted\"", "x'); DROP TABLE songs;--",
         "Été à l'ombre", "a%b_c",      "tab\there"};
     for (const auto& t : titles) store->add_song(t, "/music/" + t + ".mp3");
-    std::vector<std::string> stored = store->all_titles();
+    std::vector<std::string> stored = test_support::all_titles(*store);
     std::vector<std::string> expected = titles;
     std::sort(stored.begin(), stored.end());  // the engine's order is its own
     std::sort(expected.begin(), expected.end());

@@ -9,6 +9,7 @@
 #include "library/song_library.h"
 #include "library/title_arena.h"
 #include "library/titles.h"
+#include "support/library_reads.h"
 #include "support/workdir.h"
 
 namespace tonnelix {
@@ -88,7 +89,7 @@ class TitleSearchTest : public WorkdirTest {
 TEST_F(TitleSearchTest, FindsWhatThePlainRuleFindsOnAHundredThousandTitles) {
     SongLibrary songs(*store);
     songs.wait_until_loaded();
-    const std::vector<std::string> titles = store->all_titles();
+    const std::vector<std::string> titles = test_support::all_titles(*store);
     ASSERT_EQ(songs.size(), titles.size());
     std::vector<QString> queries;
     for (const char* q : kQueries) queries.push_back(QString::fromUtf8(q));

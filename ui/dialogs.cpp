@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -52,23 +53,56 @@ class DialogProgress final : public Progress {
     QProgressDialog dialog_;
 };
 
+// A progress report that also asks its task to stop once the program closes.
+class ClosingProgress final : public Progress {
+  public:
+    ClosingProgress(std::unique_ptr<Progress> shown, const bool& closed)
+        : shown_(std::move(shown)), closed_(closed) {}
+    bool advance(int done) override { return !closed_ && shown_ && shown_->advance(done); }
+    bool keep_going() override { return !closed_ && shown_ && shown_->keep_going(); }
+    void set_steps(int steps) override {
+        if (shown_) shown_->set_steps(steps);
+    }
+    void working_on(int upto) override {
+        if (shown_) shown_->working_on(upto);
+    }
+
+  private:
+    std::unique_ptr<Progress> shown_;  // none once closed: nothing more is shown
+    const bool& closed_;
+};
+
 }  // namespace
+
+void CountedDialogs::close_all() {
+    if (closed_) return;
+    closed_ = true;
+    shown_.cancel_open();
+}
+
+void CountedDialogs::cancel_open() {
+    shown_.cancel_open();
+}
 
 QStringList CountedDialogs::open_files(QWidget* parent, const QString& title,
                                        const QString& filter) {
+    if (closed_) return {};
     const Busy::Scope open(busy_);
     return shown_.open_files(parent, title, filter);
 }
 
 std::optional<QString> CountedDialogs::ask_text(QWidget* parent, const QString& title,
                                                 const QString& prompt) {
+    if (closed_) return std::nullopt;
     const Busy::Scope open(busy_);
     return shown_.ask_text(parent, title, prompt);
 }
 
 std::unique_ptr<Progress> CountedDialogs::start_progress(QWidget* parent, const QString& label,
                                                          int steps) {
-    return shown_.start_progress(parent, label, steps);  // its task counts itself
+    // Its task counts itself.
+    return std::make_unique<ClosingProgress>(
+        closed_ ? nullptr : shown_.start_progress(parent, label, steps), closed_);
 }
 
 void CountedDialogs::message(QWidget* parent, MessageKind kind, const QString& title,
@@ -79,6 +113,7 @@ void CountedDialogs::message(QWidget* parent, MessageKind kind, const QString& t
         ~Raised() { flag_ = false; }
         bool& flag_;
     };
+    if (closed_) return;  // no box after a close was asked
     const bool error = kind == MessageKind::error;
     if (error && error_shown_) return;  // one error box at a time; the reports still go out
     const Busy::Scope open(busy_);
@@ -90,6 +125,16 @@ void CountedDialogs::message(QWidget* parent, MessageKind kind, const QString& t
 std::unique_ptr<Progress> QtDialogs::start_progress(QWidget* parent, const QString& label,
                                                     int steps) {
     return std::make_unique<DialogProgress>(parent, label, steps);
+}
+
+void QtDialogs::cancel_open() {
+    // The modal ones, each in an event loop of its own: rejected, each loop ends as it would on
+    // the user's Cancel (a progress box's reject cancels its task).
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) {
+            dialog->reject();
+        }
+    }
 }
 
 void QtDialogs::message(QWidget* parent, MessageKind kind, const QString& title,

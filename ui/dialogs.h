@@ -51,6 +51,10 @@ class Dialogs {
     virtual void message(QWidget* parent, MessageKind kind, const QString& title,
                          const QString& text) = 0;
 
+    // Closes every dialog it has open now as if the user cancelled it: a prompt gives no value,
+    // the open dialog no file, a progress report asks its task to stop.
+    virtual void cancel_open() {}
+
     // The error box "Erreur" with `text`.
     void error(QWidget* parent, const QString& text) {
         message(parent, MessageKind::error, QStringLiteral("Erreur"), text);
@@ -62,10 +66,15 @@ class Dialogs {
 };
 
 // The dialogs of the program, counted as busy while each is open (see Busy); an error box asked for
-// while another is open is not shown, so boxes never stack, whatever arrives.
+// while another is open is not shown, so boxes never stack, whatever arrives. Once the program
+// closes, none shows any more: each answers as if cancelled at once.
 class CountedDialogs final : public Dialogs {
   public:
     CountedDialogs(Dialogs& shown, Busy& busy) : shown_(shown), busy_(busy) {}
+
+    // Cancels the dialogs open now and every later one, for a program that is closing.
+    void close_all();
+    bool closed() const { return closed_; }
 
     QStringList open_files(QWidget* parent, const QString& title, const QString& filter) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title,
@@ -75,10 +84,13 @@ class CountedDialogs final : public Dialogs {
     void message(QWidget* parent, MessageKind kind, const QString& title,
                  const QString& text) override;
 
+    void cancel_open() override;
+
   private:
     Dialogs& shown_;
     Busy& busy_;
     bool error_shown_ = false;
+    bool closed_ = false;
 };
 
 // The toolkit's own standard dialogs.
@@ -91,6 +103,7 @@ class QtDialogs final : public Dialogs {
                                              int steps) override;
     void message(QWidget* parent, MessageKind kind, const QString& title,
                  const QString& text) override;
+    void cancel_open() override;
 };
 
 }  // namespace tonnelix

@@ -2,11 +2,25 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/song_library.h"
+#include "store/library_store.h"
 
 namespace tonnelix::test_support {
+
+// Every title the store's file holds now, as the program reads them (UTF-8 text only), in the
+// engine's order; throws DatabaseError as the program's read does.
+inline std::vector<std::string> all_titles(LibraryStore& store) {
+    std::vector<std::string> titles;
+    const std::unique_ptr<TitleReader> reader = store.title_reader();
+    while (reader->read(4096, [&](std::string_view title) { titles.emplace_back(title); })) {
+    }
+    return titles;
+}
 
 // Every title the library holds once loaded, in its order, as the list shows them.
 inline std::vector<QString> titles_of(SongLibrary& songs) {

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Whatever is open, a close ends the real program at once, as a close of the window does when
+# nothing is: under a real X server, with the toolkit's own box, prompt and open dialog up, asked
+# by MPRIS Quit, by the window manager (WM_DELETE_WINDOW on the main window, which the box blocks)
+# and by the session's end (SIGTERM). Each time: exit status 0 within a second or two, nothing
+# created from the cancelled dialog, no box or window after the close, and the library closed
+# whole (no -wal or -shm left beside it).
+# Usage: close_anything_test.sh TONNELIX WM_DELETE
+set -euo pipefail
+binary=$(realpath "$1")
+wm_delete=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+
+source "$here/../scripts/xvfb.sh"
+start_desktop
+
+# A file that has an audio ending and is none: playing it opens the box.
+printf 'pas du son\n' >"$work/faux.mp3"
+
+# What is open when the close comes; each opens it on the running program in $library.
+open_box() {
+    gdbus call --session -d org.mpris.MediaPlayer2.tonnelix -o /org/mpris/MediaPlayer2 \
+        -m org.mpris.MediaPlayer2.Player.OpenUri "file://$work/faux.mp3" >/dev/null
+    wait_window Erreur >/dev/null || fail "no box for a file that will not play"
+}
+open_prompt() {
+    # From the search field: down to the list, then Tab to "Créer une Playlist".
+    keys ctrl+f Down Tab space
+    wait_window "Créer Playlist" >/dev/null || fail "no prompt for a new playlist"
+    xdotool type --delay 50 Nouvelle  # typed, not confirmed: the close cancels it
+}
+open_import_dialog() {
+    # From the search field: back to "Importer des chansons".
+    keys ctrl+f shift+Tab space
+    wait_window "Choisissez des chansons" >/dev/null || fail "no open dialog for an import"
+}
+
+# How the close comes.
+close_by_quit() {
+    gdbus call --session --timeout 2 -d org.mpris.MediaPlayer2.tonnelix -o /org/mpris/MediaPlayer2 \
+        -m org.mpris.MediaPlayer2.Quit >/dev/null || fail "Quit was not answered"
+}
+close_by_window_manager() { "$wm_delete" "$window"; }
+close_by_session_end() { kill -TERM "$app_pid"; }
+
+passed=0
+for what in box prompt import_dialog; do
+    for how in quit window_manager session_end; do
+        case_name="$what closed by $how"
+        library=$work/$what-$how
+        mkdir -p "$library"
+        (cd "$library" && exec "$binary" >"$work/out" 2>"$work/err") &
+        app_pid=$!
+        window=$(wait_window Tonnelix) || fail "$case_name: no window titled Tonnelix"
+        xdotool windowfocus --sync "$window"
+        expect "$case_name: the media controls are up" Stopped status
+        "open_$what"
+        asked=$(date +%s%N)
+        "close_by_$how"
+        status=
+        for _ in $(seq 200); do
+            if ! kill -0 "$app_pid" 2>/dev/null; then
+                status=0
+                wait "$app_pid" || status=$?
+                break
+            fi
+            sleep 0.01
+        done
+        [ -n "$status" ] || fail "$case_name: still running 2 s after the close was asked"
+        took=$((($(date +%s%N) - asked) / 1000000))
+        app_pid=
+        [ "$status" -eq 0 ] || fail "$case_name: exit status $status: $(cat "$work/err")"
+        for left in tonnelix.db-wal tonnelix.db-shm; do
+            [ ! -e "$library/$left" ] || fail "$case_name: $left left beside the library"
+        done
+        playlists=$(sqlite3 "$library/tonnelix.db" "SELECT count(*) FROM playlists")
+        [ "$playlists" -eq 0 ] || fail "$case_name: the cancelled prompt made a playlist"
+        echo "$case_name: exit 0 in $took ms"
+        passed=$((passed + 1))
+    done
+done
+echo "$passed passed, 0 failed"
