@@ -76,10 +76,4 @@ std::int64_t ReadableFile::seek(std::int64_t offset, From from) {
     return now.QuadPart;
 }
 
-std::int64_t ReadableFile::size() const {
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(handle_of(handle_), &size)) return 0;
-    return size.QuadPart;
-}
-
 }  // namespace tonnelix::os
