@@ -17,7 +17,9 @@ if [ -z "${WINEPREFIX:-}" ]; then
     "$here/scripts/windows/wine_prefix.sh" "$WINEPREFIX"
 fi
 export WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
-unset SDL_AUDIODRIVER QT_QPA_PLATFORM WINEPATH
+unset QT_QPA_PLATFORM WINEPATH
+# No sound server here: SDL plays to its dummy driver, as the suite does.
+export SDL_AUDIODRIVER=dummy
 trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true
       wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 cc -O2 -o "$work/wm_delete" "$here/tests/tools/wm_delete.c" -lX11
