@@ -9,10 +9,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -163,6 +165,86 @@ void BM_PlayingCpuReal(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);  // the other benchmarks' output
 }
 BENCHMARK(BM_PlayingCpuReal)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// The event loop's longest stall, in milliseconds, from just before `act` (which runs on it) to
+// `watch_ms` later: the longest time between two turns of a 1 ms timer.
+double longest_stall_ms(const std::function<void()>& act, int watch_ms) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer turn;
+    turn.setTimerType(Qt::PreciseTimer);
+    turn.setInterval(1);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    turn.start();
+    last = clock.nsecsElapsed();
+    act();
+    QEventLoop loop;
+    QTimer::singleShot(watch_ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    return double(longest) / 1e6;
+}
+
+// The event loop's longest stall while a track starts on a real sound server (a private
+// PulseAudio with a null sink, unrecorded), the device found resting (argument 0: nothing played
+// for a while), running (1: another track plays) or lost (2: the server was killed while a track
+// played, and is back). Each iteration's time is that stall.
+void BM_StartStallReal(benchmark::State& state) {
+    QTemporaryDir server_dir;
+    test_support::SoundServer server(server_dir.path().toStdString());
+    if (!server.start(/*recorded=*/false)) {
+        state.SkipWithError(server.error.c_str());
+        return;
+    }
+    server.use_in_this_process();
+    {
+        Session session(five_minute_library());
+        TonnelixApp& app = *session.app;
+        const QString title = QStringLiteral("Cinq minutes");
+        double longest = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            switch (state.range(0)) {
+                case 0:
+                    app.player->stop();
+                    QTest::qWait(1500);  // the device closed meanwhile
+                    break;
+                case 1:
+                    app.play_song_by_title(title);
+                    QTest::qWait(1500);
+                    break;
+                case 2:
+                    app.play_song_by_title(title);
+                    QTest::qWait(1000);
+                    server.kill();
+                    QTest::qWaitFor([&] { return app.player->paused(); }, 5000);
+                    if (!server.start(/*recorded=*/false))
+                        state.SkipWithError(server.error.c_str());
+                    break;
+            }
+            state.ResumeTiming();
+            const double stall = longest_stall_ms([&] { app.play_song_by_title(title); }, 1500);
+            longest = std::max(longest, stall);
+            state.SetIterationTime(stall / 1000.0);
+            if (!app.player->playing()) state.SkipWithError("the track did not start");
+        }
+        state.counters["longest_stall_ms"] = longest;
+        app.player->stop();
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // the other benchmarks' output
+}
+BENCHMARK(BM_StartStallReal)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
 
 // The whole process's CPU time over 60 s with nothing ever played, as a share of one core: argument
 // 0 with the library screen shown (its title animating), 1 with the player screen shown.

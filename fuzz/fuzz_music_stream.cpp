@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 
-#include "playback/audio_output.h"
+#include "playback/file_check.h"
+#include "playback/sdl_sound_backend.h"
 
 namespace {
 
-tonnelix::AudioOutput* output = nullptr;
+tonnelix::SdlSoundBackend* output = nullptr;
 std::string dir;
 
 }  // namespace
@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     dir = "/tmp/tonnelix-fuzz-XXXXXX";
     if (!mkdtemp(dir.data())) std::abort();
-    output = new tonnelix::AudioOutput;  // for the process's life, as in the program
+    output = new tonnelix::SdlSoundBackend;  // for the process's life, as in the program
+    if (output->open()) std::abort();
     return 0;
 }
 
@@ -33,15 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!file) std::abort();
     std::fwrite(data + 1, 1, size - 1, file);
     std::fclose(file);
-    try {
-        output->play_file(path);
+    // What the program refuses before the mixer sees it, as it does.
+    if (tonnelix::reason_not_to_play(path)) return 0;
+    if (!output->load(path, 0) && !output->play(false)) {
         usleep(2000);  // let the mixer thread decode a little
-        (void)output->position_ms();
-        (void)output->stream_length();
-        output->set_position(0.5);
-    } catch (const std::runtime_error&) {
-        // refused: what the program reports as an unplayable file
+        (void)output->position();
+        (void)output->length();
+        (void)output->seek(0.5);
     }
-    output->halt();
+    output->unload();
     return 0;
 }

@@ -10,22 +10,15 @@
 namespace tonnelix {
 
 Player::Player(AudioOutput& audio, LengthProbe probe, QObject* parent)
-    : QObject(parent),
-      audio_(audio),
-      probe_(std::move(probe)),
-      timer_(new QTimer(this)),
-      watch_(new QTimer(this)) {
+    : QObject(parent), audio_(audio), probe_(std::move(probe)), timer_(new QTimer(this)) {
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &Player::tick);
-    watch_->setInterval(100);  // while a track's end drains
-    connect(watch_, &QTimer::timeout, this, &Player::watch);
-    // Told by the mixing thread: nothing polls while a track plays or is paused.
-    audio_.set_loss_notifier(
-        [this] { QMetaObject::invokeMethod(this, &Player::watch, Qt::QueuedConnection); });
+    // Told by the sound thread, through the event loop: nothing polls the device.
+    audio_.set_listener([this](const DeviceEvent& event) { take(event); });
 }
 
 Player::~Player() {
-    audio_.set_loss_notifier({});
+    audio_.set_listener({});
 }
 
 Player::Status Player::status() const {
@@ -35,25 +28,61 @@ Player::Status Player::status() const {
 
 bool Player::start_stream(const QString& file_path, const QString& title, double start_seconds) {
     try {
-        audio_.play_file(file_path.toStdString(), start_seconds);
-    } catch (const OutputUnavailable& e) {
-        emit outputUnavailable(QString::fromUtf8(e.what()));
-        return false;
+        stream_ = audio_.play_file(file_path.toStdString(), start_seconds);
     } catch (const std::exception& e) {
-        // Nothing plays, so nothing may look as if it did.
-        timer_->stop();
-        resume_at_.reset();
         path_ = file_path;
         title_ = title;  // shown all the same, with the box
-        loaded_ = false;
-        length_ = 0;
-        set_flags(false, false);
-        emit trackChanged();
-        emit failed(file_path, QString::fromUtf8(e.what()));
+        refuse(QString::fromUtf8(e.what()));
         return false;
     }
+    started_from_ = start_seconds;
     resume_at_.reset();
     return true;
+}
+
+void Player::refuse(const QString& reason) {
+    // Nothing plays, so nothing may look as if it did.
+    timer_->stop();
+    resume_at_.reset();
+    loaded_ = false;
+    length_ = 0;
+    set_flags(false, false);
+    emit trackChanged();
+    emit failed(*path_, reason);
+}
+
+void Player::take(const DeviceEvent& event) {
+    if (event.track != stream_) return;  // about a start since replaced
+    switch (event.kind) {
+        case DeviceEvent::Kind::started:
+            if (length_ > 0 || event.seconds <= 0) return;
+            length_ = event.seconds;  // the probe could not tell
+            emit trackChanged();
+            return;
+        case DeviceEvent::Kind::failed:
+            if (loaded_) refuse(QString::fromStdString(event.reason));
+            return;
+        case DeviceEvent::Kind::unavailable:
+            // Paused where it was to go on from: the next play opens the output anew.
+            if (!playing_) return;
+            timer_->stop();
+            resume_at_ = started_from_;
+            set_flags(true, true);
+            emit outputUnavailable(QString::fromStdString(event.reason));
+            return;
+        case DeviceEvent::Kind::ended:
+            if (playing_) finish(true);
+            return;
+        case DeviceEvent::Kind::lost:
+            if (!playing_) return;
+            // Paused where it was heard last; the loop ends at its next tick.
+            resume_at_ = event.seconds;
+            set_flags(true, true);
+            emit outputLost(QString::fromStdString(event.reason));
+            return;
+        case DeviceEvent::Kind::state:
+            return;
+    }
 }
 
 bool Player::play(const QString& file_path, const QString& title) {
@@ -84,6 +113,7 @@ void Player::toggle() {
         return;
     }
     if (paused_) {
+        started_from_ = position();  // a pause that rested the device opens it again from here
         audio_.resume();
         set_flags(playing_, false);
         // A tick that ran while paused ended the loop; without it the screen would freeze.
@@ -153,7 +183,7 @@ void Player::tick() {
     // The stream's own position, so the time stays right after a seek.
     const double current = double(audio_.position_ms()) / 1000.0;
     // A stream that stopped by itself has ended, even short of the probed length.
-    if (current >= length_ || !audio_.is_active()) {
+    if ((length_ > 0 && current >= length_) || !audio_.is_active()) {
         finish(true);
         return;
     }
@@ -166,22 +196,11 @@ void Player::finish(bool drain) {
     resume_at_.reset();
     if (drain) {
         audio_.drain();
-        if (!audio_.is_resting()) watch_->start();
     } else {
         audio_.halt();
     }
     set_flags(false, false);
     emit ended();
-}
-
-void Player::watch() {
-    const std::optional<std::string> lost = audio_.check();
-    if (audio_.is_resting()) watch_->stop();
-    if (!lost || !playing_) return;
-    // Paused where it was heard last; the loop ends at its next tick.
-    resume_at_ = double(audio_.heard_ms()) / 1000.0;
-    set_flags(true, true);
-    emit outputLost(QString::fromStdString(*lost));
 }
 
 void Player::set_flags(bool playing, bool paused) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -10,6 +11,7 @@ class QTimer;
 namespace tonnelix {
 
 class AudioOutput;
+struct DeviceEvent;
 
 // The playback state, the progress loop and every call into the audio output, with no widget:
 // the player screen and the desktop's media controls both watch it.
@@ -86,20 +88,21 @@ class Player final : public QObject {
     void tick();
     // Ends the track; `drain` lets the stream's last samples reach the speaker first.
     void finish(bool drain);
-    // Starts `file_path` at `start_seconds`; false, with its signal sent, when it does not play:
-    // a file that will not play becomes the track (`title` shown, nothing loaded), while an
-    // output that cannot be opened changes nothing.
+    // Starts `file_path` at `start_seconds`; false, with its signal sent, when the file must not
+    // be played: it becomes the track (`title` shown, nothing loaded).
     bool start_stream(const QString& file_path, const QString& title, double start_seconds);
-    // Sees to the output: a drain ending, an output lost.
-    void watch();
+    // What the sound thread said about the current track: refused, no output, ended, lost.
+    void take(const DeviceEvent& event);
+    // The file will not play: the player stops with nothing loaded, and says so.
+    void refuse(const QString& reason);
     void set_flags(bool playing, bool paused);
 
     AudioOutput& audio_;
     LengthProbe probe_;
     QTimer* timer_;                    // single-shot: each tick schedules the next
-    QTimer* watch_;                    // while the output does not rest
-    std::optional<double> resume_at_;  // the output was lost with the track here
-    double last_position_ = 0;         // as the watch last saw it, the output still there
+    std::optional<double> resume_at_;  // the output was lost (or missing) with the track here
+    std::uint64_t stream_ = 0;         // the number of the track's last start
+    double started_from_ = 0;          // where that start, or the last resume, went from
     bool playing_ = false;
     bool paused_ = false;
     bool loaded_ = false;

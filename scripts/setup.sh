@@ -21,7 +21,7 @@ test_packages=(
     time bc sqlite3 xvfb xauth x11-utils x11-apps xdotool imagemagick libx11-dev
     dbus-daemon dbus-bin playerctl libglib2.0-bin python3-pyatspi at-spi2-core
     desktop-file-utils appstream lintian
-    pulseaudio pulseaudio-utils
+    pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules
 )
 windows_packages=(
     cmake ninja-build pkg-config qt6-base-dev-tools

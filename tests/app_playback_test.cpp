@@ -233,7 +233,9 @@ TEST_F(AppPlaybackTest, ALengthTheProbeCannotReadComesFromTheStream) {
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Format de fichier non supporté"), std::string::npos);
     EXPECT_TRUE(app->player->playing());  // not stopped at the first tick
-    EXPECT_EQ(app->progress_scale->maximum(), 2);
+    // Known once the stream runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->progress_scale->maximum() == 2; }, 2000));
+    EXPECT_TRUE(app->player->playing());
 }
 
 struct UnplayableCase {
@@ -266,11 +268,16 @@ TEST_P(UnplayableTest, ShowsTheErrorAndLeavesThePlayerIdle) {
     QTest::qWait(200);
     ::testing::internal::CaptureStdout();
     app->play_song_by_title("Piste");
+    // What the decoder refuses comes back from the sound thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages.empty(); }, 3000));
     const std::string out = ::testing::internal::GetCapturedStdout();
-    // The terminal says why: the decoder's own reason follows the file's name.
+    // The terminal says why: the decoder's own reason follows the file's name (after the length
+    // probe's own line, for a file the decoder opens only to refuse).
     const std::string line = "Impossible de lire le fichier : " + file.toStdString() + " : ";
-    EXPECT_EQ(out.rfind(line, 0), 0u) << out;
-    EXPECT_GT(out.size(), line.size() + 1) << "no reason after the file's name: " << out;
+    const std::size_t at = out.find(line);
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_GT(out.size(), at + line.size() + 1) << "no reason after the file's name: " << out;
+    EXPECT_NE(out[at + line.size()], '\n') << "no reason after the file's name: " << out;
     EXPECT_EQ(dialogs.messages,
               (std::vector<ShownMessage>{
                   {MessageKind::error, "Erreur", "Impossible de lire le fichier : " + file}}));

@@ -67,7 +67,9 @@ TEST_F(PlayerTest, EveryControlMovesTheStatusAsThePauseButtonWould) {
         step.act(*player);
         EXPECT_EQ(player->status(), step.status) << step.what;
         EXPECT_EQ(audio->is_active(), step.active) << step.what;
-        EXPECT_EQ(audio->is_resting(), step.resting) << step.what;
+        // Rested and woken by the sound thread, which says so through the event loop.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return audio->is_resting() == step.resting; }, 2000))
+            << step.what;
         EXPECT_TRUE(player->has_track()) << step.what;
     }
     // Woken, the output plays on: the position moves.
@@ -100,7 +102,7 @@ TEST_F(PlayerTest, ATrackThatWillNotPlayLeavesNothingLoaded) {
     EXPECT_FALSE(failed.at(0).at(1).toString().isEmpty()) << "the decoder's reason is carried";
     EXPECT_EQ(ended.count(), 0);
     EXPECT_EQ(player->status(), Status::stopped);
-    EXPECT_TRUE(audio->is_resting());  // nothing plays
+    EXPECT_TRUE(QTest::qWaitFor([&] { return audio->is_resting(); }, 2000));  // nothing plays
     EXPECT_FALSE(player->has_track());
     EXPECT_EQ(player->length(), 0);
     EXPECT_EQ(player->title(), "Texte");
@@ -138,7 +140,7 @@ TEST_F(PlayerTest, TheEndIsNoticedByATickAndSaidOnce) {
     ASSERT_EQ(status.count(), 1);
     EXPECT_EQ(status.at(0).at(0).value<Status>(), Status::stopped);
     EXPECT_FALSE(player->loop_running());
-    EXPECT_TRUE(audio->is_resting());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return audio->is_resting(); }, 2000));
 }
 
 TEST_F(PlayerTest, VolumeOutsideZeroToOneChangesNothing) {

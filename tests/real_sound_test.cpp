@@ -9,6 +9,8 @@
 #include <QSlider>
 #include <QTest>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +39,24 @@ using test_support::write_sound_file;
 
 const QString kBusConnection = QStringLiteral("real-sound");
 
+// The recording's last sound is the file's last frames, and a tenth of a second of silence
+// follows it.
+bool ends_with(const Samples& recording, const Samples& file, double scale, int tolerance) {
+    constexpr long long kSilence = kRate / 10;
+    constexpr long long kCompared = 32;
+    long long last = frames_of(recording) - 1;
+    while (last >= 0 && recording[2 * last] == 0 && recording[2 * last + 1] == 0) --last;
+    if (last < kCompared || frames_of(recording) - 1 - last < kSilence) return false;
+    const long long file_last = frames_of(file) - 1;
+    for (long long i = 0; i < kCompared; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            const double want = file[2 * (file_last - i) + c] * scale;
+            if (std::abs(recording[2 * (last - i) + c] - want) > tolerance + 0.5) return false;
+        }
+    }
+    return true;
+}
+
 // The recording holds the file once, whole: one stretch, from its first frame to its last.
 ::testing::AssertionResult is_the_whole_file(const std::vector<Stretch>& s, const Samples& file) {
     if (s.size() == 1 && s[0].from == 0 && s[0].length == frames_of(file)) {
@@ -51,7 +71,7 @@ class RealSoundTest : public WorkdirTest, public AppHarness {
     void SetUp() override {
         WorkdirTest::SetUp();
         server.emplace(path(""));
-        ASSERT_TRUE(server->start()) << server->error;
+        ASSERT_TRUE(server->start(recorded())) << server->error;
         server->use_in_this_process();
         open();
         start();
@@ -67,6 +87,9 @@ class RealSoundTest : public WorkdirTest, public AppHarness {
         server.reset();
         WorkdirTest::TearDown();
     }
+
+    // False for a test of the sink itself: a recorder keeps it running.
+    virtual bool recorded() const { return true; }
 
     // Writes `seconds` of noise as `name` (its ending says the format), stores it in the library
     // under `title`, and gives back what a player must make of it.
@@ -102,14 +125,26 @@ class RealSoundTest : public WorkdirTest, public AppHarness {
         return QTest::qWaitFor([&] { return !app->player->playing(); }, timeout_ms);
     }
 
+    // Records until the file's last frames have come out of the sink (scaled by `scale`, to
+    // within `tolerance` per sample), then a moment of silence: the end is waited for by its
+    // sound, however late the start was. The recording, whole or not.
+    Samples record_to_the_end(const Samples& file, double scale = 1.0, int tolerance = 0) {
+        const auto heard_the_end = [&](const Samples& recording) {
+            return ends_with(recording, file, scale, tolerance);
+        };
+        EXPECT_TRUE(server->record_until(heard_the_end, 30000)) << "the file's end never came";
+        return server->stop_recording();
+    }
+
     // Plays the title from the library to its end while recording; the recording.
-    Samples record_whole_play(const QString& title, double seconds) {
+    Samples record_whole_play(const QString& title, const Samples& file, double scale,
+                              int tolerance) {
         server->start_recording();
         app->play_song_by_title(title);
         EXPECT_TRUE(app->player->playing());
-        EXPECT_TRUE(wait_for_end(int(seconds * 1000) + 3000));
-        QTest::qWait(600);
-        return server->stop_recording();
+        const Samples recording = record_to_the_end(file, scale, tolerance);
+        EXPECT_TRUE(wait_for_end(3000));
+        return recording;
     }
 
     // Moves the slider as a user's drag does, released at `seconds`.
@@ -151,14 +186,13 @@ TEST_P(WholeFileTest, EverySampleReachesTheServerFromTheFirstToTheLast) {
     const auto started = std::chrono::steady_clock::now();
     app->play_song_by_title(QStringLiteral("bruit"));
     ASSERT_TRUE(app->player->playing());
-    ASSERT_TRUE(wait_for_end(6000));
+    ASSERT_TRUE(wait_for_end(20000));
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(app->play_button->text(), QStringLiteral("Play"));
     // The tick after the last sample ends it: within a second, and the drain, of the end.
     EXPECT_LT(took, double(frames_of(file)) / kRate + 1.5);
-    QTest::qWait(600);
-    const Samples recording = server->stop_recording();
+    const Samples recording = record_to_the_end(file, 1.0, c.tolerance);
 
     const std::vector<Stretch> s = find_stretches(recording, file, 1.0, c.tolerance);
     EXPECT_TRUE(is_the_whole_file(s, file));
@@ -184,9 +218,8 @@ TEST_F(RealSoundTest, APauseIsAGapOfSilenceWithNoSampleLostOrRepeated) {
     QTest::qWait(800);
     app->play_button->click();
     EXPECT_EQ(app->play_button->text(), QStringLiteral("Pause"));
-    ASSERT_TRUE(wait_for_end(5000));
-    QTest::qWait(600);
-    const std::vector<Stretch> s = find_stretches(server->stop_recording(), file);
+    const std::vector<Stretch> s = find_stretches(record_to_the_end(file), file);
+    EXPECT_TRUE(wait_for_end(3000));
 
     ASSERT_EQ(s.size(), 2u) << describe(s);
     EXPECT_EQ(s[0].from, 0) << describe(s);
@@ -222,10 +255,10 @@ TEST_P(SeekTest, TheNextSoundIsTheFilesSoundAtTheTimeAskedFor) {
         drag_slider_to(int(c.to));
     }
     EXPECT_NEAR(app->player->position(), c.to, 0.3);
-    ASSERT_TRUE(wait_for_end(6000));
-    QTest::qWait(600);
+    const int tolerance = c.within > 100 ? 1 : 0;
     const std::vector<Stretch> s =
-        find_stretches(server->stop_recording(), file, 1.0, c.within > 100 ? 1 : 0);
+        find_stretches(record_to_the_end(file, 1.0, tolerance), file, 1.0, tolerance);
+    EXPECT_TRUE(wait_for_end(3000));
 
     ASSERT_EQ(s.size(), 2u) << describe(s);
     EXPECT_EQ(s[0].from, 0) << describe(s);
@@ -252,7 +285,7 @@ TEST_F(RealSoundTest, HalfTheVolumeOverTheBusIsHalfEverySample) {
     playerctl({"volume", "0.5"});
     ASSERT_DOUBLE_EQ(app->player->volume(), 0.5);
     const std::vector<Stretch> s =
-        find_stretches(record_whole_play(QStringLiteral("bruit"), 2), file, 0.5, 1);
+        find_stretches(record_whole_play(QStringLiteral("bruit"), file, 0.5, 1), file, 0.5, 1);
     EXPECT_TRUE(is_the_whole_file(s, file));
 }
 
@@ -272,15 +305,77 @@ TEST_F(RealSoundTest, AnUnreadableFileGetsItsBoxAndItsReasonOnTheTerminal) {
     EXPECT_TRUE(app->audio.is_resting());
 }
 
+// ---- nothing plays: no stream at the server, and the sink suspends
+
+struct IdleCase {
+    const char* name;
+    // Brings the program to where nothing plays; the time from which the sink may suspend.
+    std::function<std::chrono::steady_clock::time_point(TonnelixApp&)> act;
+};
+
+class IdleSinkTest : public RealSoundTest, public ::testing::WithParamInterface<IdleCase> {
+  protected:
+    bool recorded() const override { return false; }
+};
+
+TEST_P(IdleSinkTest, TheSinkSuspendsWithinTheServersIdleTime) {
+    add_noise_song("long.wav", 20, QStringLiteral("long"));
+    add_noise_song("court.wav", 1, QStringLiteral("court"));
+    const auto idle_from = GetParam().act(*app);
+    // Both servers suspend a sink idle for 5 s (module-suspend-on-idle, wireplumber).
+    const auto bound = idle_from + std::chrono::seconds(6);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->sink_state() == "SUSPENDED"; }, 15000))
+        << server->sink_state();
+    EXPECT_LE(std::chrono::steady_clock::now(), bound + std::chrono::milliseconds(300))
+        << "suspended too late";
+    EXPECT_TRUE(app->audio.is_resting());
+}
+
+std::chrono::steady_clock::time_point now() {
+    return std::chrono::steady_clock::now();
+}
+
+const IdleCase kIdle[] = {
+    {"from_start_up", [](TonnelixApp&) { return now(); }},
+    {"after_a_stop",
+     [](TonnelixApp& app) {
+         app.play_song_by_title(QStringLiteral("long"));
+         QTest::qWait(1000);
+         app.player->stop();
+         return now();
+     }},
+    {"after_the_end",
+     [](TonnelixApp& app) {
+         app.play_song_by_title(QStringLiteral("court"));
+         EXPECT_TRUE(QTest::qWaitFor([&] { return !app.player->playing(); }, 15000));
+         return now();
+     }},
+    {"during_a_long_pause",
+     [](TonnelixApp& app) {
+         app.play_song_by_title(QStringLiteral("long"));
+         QTest::qWait(1000);
+         app.player->pause();
+         return now() + SoundDevice::kPauseBeforeRest;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IdleSinkTest, ::testing::ValuesIn(kIdle),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the output lost and found again
 
 TEST_F(RealSoundTest, AServerLostWhilePlayingPausesTheTrackAndTheNextPlayGoesOnFromThere) {
     const Samples file = add_noise_song("bruit.wav", 20, QStringLiteral("bruit"));
     start_bus();
+    server->start_recording();
     app->play_song_by_title(QStringLiteral("bruit"));
     QTest::qWait(1500);
     const auto killed = std::chrono::steady_clock::now();
     server->kill();
+    // What the sink played before the server went: the last sample heard ends it.
+    const std::vector<Stretch> before = find_stretches(server->stop_recording(), file);
+    ASSERT_FALSE(before.empty());
+    const long long last_heard = before.back().from + before.back().length;
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->player->paused(); }, 3000));
     EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(2));
     EXPECT_TRUE(app->audio.is_resting()) << "a lost output is closed, with nothing left running";
@@ -288,6 +383,8 @@ TEST_F(RealSoundTest, AServerLostWhilePlayingPausesTheTrackAndTheNextPlayGoesOnF
     EXPECT_EQ(playerctl({"status"}), QStringLiteral("Paused"));
     const double lost_at = app->player->position();
     EXPECT_NEAR(lost_at, 1.5, 0.6);
+    // Where the track goes on from is where it was heard last, within a mix of 4,096 frames.
+    EXPECT_NEAR(lost_at * kRate, double(last_heard), 4096.0) << describe(before);
     QTest::qWait(2000);  // nothing more while it stays lost
     ASSERT_EQ(error_texts().size(), 1u);
     EXPECT_TRUE(error_texts()[0].startsWith(QStringLiteral("La sortie audio a été perdue : ")))
@@ -296,7 +393,7 @@ TEST_F(RealSoundTest, AServerLostWhilePlayingPausesTheTrackAndTheNextPlayGoesOnF
 
     // Still no server: the press says so and the track stays paused.
     app->play_button->click();
-    ASSERT_EQ(error_texts().size(), 2u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error_texts().size() == 2u; }, 3000));
     EXPECT_TRUE(error_texts()[1].startsWith(QStringLiteral("La sortie audio est indisponible : ")))
         << error_texts()[1].toStdString();
     EXPECT_EQ(app->play_button->text(), QStringLiteral("Reprendre"));
@@ -336,9 +433,8 @@ TEST_F(RealSoundTest, AServerLostWhilePausedIsNoticedAndANewTitleStartsFromItsSt
     server->start_recording();
     app->play_song_by_title(QStringLiteral("autre"));
     EXPECT_EQ(app->play_button->text(), QStringLiteral("Pause"));
-    ASSERT_TRUE(wait_for_end(5000));
-    QTest::qWait(600);
-    const std::vector<Stretch> s = find_stretches(server->stop_recording(), other);
+    const std::vector<Stretch> s = find_stretches(record_to_the_end(other), other);
+    EXPECT_TRUE(wait_for_end(3000));
     EXPECT_TRUE(is_the_whole_file(s, other));
     EXPECT_EQ(error_texts().size(), 1u);
 }
