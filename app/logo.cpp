@@ -1,6 +1,7 @@
 #include "app/logo.h"
 
 #include <QImageReader>
+#include <QThread>
 #include <algorithm>
 #include <future>
 #include <memory>
@@ -137,8 +138,21 @@ std::optional<Prefetch>& prefetched() {
 }  // namespace
 
 void prefetch_logo(const QString& path) {
-    prefetched().emplace(
-        Prefetch{path, std::async(std::launch::async, [path] { return decode_logo(path); })});
+    // On a thread of the toolkit's own: the decoder makes objects of the toolkit's (the file it
+    // reads), and a thread it did not start has that data freed at the thread's exit by
+    // thread-local destructors, which mingw-w64 runs after the storage they free is gone.
+    auto promise = std::make_shared<std::promise<QImage>>();
+    std::future<QImage> image = promise->get_future();
+    QThread* worker = QThread::create([path, promise] {
+        try {
+            promise->set_value(decode_logo(path));
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    prefetched().emplace(Prefetch{path, std::move(image)});
 }
 
 QImage load_logo(const QString& path) {

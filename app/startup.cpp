@@ -4,12 +4,12 @@
 #include <memory>
 #include <optional>
 
-#include <QDBusConnection>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
 
 #include "app/command_line.h"
+#include "app/desktop_link.h"
 #include "app/guarded_application.h"
 #include "app/hand_over.h"
 #include "app/logo.h"
@@ -17,7 +17,6 @@
 #include "library/titles.h"
 #include "os/end_request.h"
 #include "playback/audio_output.h"
-#include "playback/media_controls.h"
 #include "playback/open_argument.h"
 #include "store/library_store.h"
 #include "ui/diagnostics.h"
@@ -49,19 +48,6 @@ void open_files(TonnelixApp& app, const QStringList& files) {
                          files.mid(1).join(QStringLiteral(" ")).toStdString());
     }
     open_argument(app, files.first());
-}
-
-// The desktop's media controls for the running program; without a session bus, one diagnostic
-// line and none.
-std::unique_ptr<MediaControls> start_media_controls(TonnelixApp& app) {
-    auto media = std::make_unique<MediaControls>(*app.player, media_commands_for(app));
-    try {
-        media->register_on(QDBusConnection::sessionBus());
-    } catch (const std::exception& e) {
-        write_diagnostic("Commandes multimédias indisponibles : ", e.what());
-        return nullptr;
-    }
-    return media;
 }
 
 }  // namespace
@@ -174,9 +160,9 @@ int run_tonnelix(int argc, char** argv) {
         write_diagnostic("Fin de session non surveillée : ", e.what());
     }
     // Once the window is up, so the bus never delays it.
-    std::unique_ptr<MediaControls> media;
+    std::unique_ptr<QObject> media;
     QTimer::singleShot(0, root, [&] {
-        media = start_media_controls(*app);
+        media = link_to_desktop(*app);
         guarded("open_files", [&] { open_files(*app, line.files); });
     });
     int status = qt.exec();

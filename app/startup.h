@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "playback/media_controls.h"
+#include "playback/media_commands.h"
 
 namespace tonnelix {
 

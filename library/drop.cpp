@@ -12,6 +12,7 @@
 #include "library/drop_walk.h"
 #include "library/frame_pacer.h"
 #include "library/titles.h"
+#include "os/paths.h"
 #include "ui/dialogs.h"
 #include "ui/event_hook.h"
 
@@ -26,7 +27,8 @@ constexpr qint64 kBatchMs = 80;
 // The bytes of a local URL's path, exactly: QUrl::toLocalFile would turn bytes that are not valid
 // UTF-8 into U+FFFD.
 std::string local_path_bytes(const QUrl& url) {
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    return os::local_path_of_url_path(
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ struct Scan {
     // What is left after the blocks, or all of it where there are none.
     void finish() {
         while (at < end) {
-            const void* hit = ::memmem(text + at, end - at, needle.data(), needle.size());
-            if (!hit || !matched(std::size_t(static_cast<const char*>(hit) - text))) return;
+            // The standard's search, not memmem: the C library of every platform has it.
+            const std::size_t hit = std::string_view(text + at, end - at).find(needle);
+            if (hit == std::string_view::npos || !matched(at + hit)) return;
         }
     }
 };

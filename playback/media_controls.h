@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "playback/bus_commands.h"
+#include "playback/media_commands.h"
 
 class QDBusConnection;
 
@@ -21,20 +22,6 @@ inline const QString kMprisBusName = QStringLiteral("org.mpris.MediaPlayer2.tonn
 
 // A time as the bus gives it, in whole microseconds.
 qlonglong microseconds(double seconds);
-
-// What the desktop's media controls ask of the rest of the program.
-struct MediaCommands {
-    std::function<void()> quit;   // as the window manager's close request
-    std::function<void()> raise;  // shows and raises the main window
-    // Plays a local audio file that exists and has a known ending, without adding it anywhere.
-    std::function<void(const QString& file_path)> open_file;
-    // What `tonnelix ARGUMENT` asks of the program already running: plays the file it names as
-    // open_file does, or shows the error box.
-    std::function<void(const QString& argument)> open_argument;
-    // True while the program runs a handler with a loop of its own (a box, an import, a drop):
-    // a bus call that could start a track, and so open a box, is refused then, never run inside.
-    std::function<bool()> busy;
-};
 
 // The player as the desktop sees it on the session bus (MPRIS2): media keys, the panel's sound
 // menu, the lock screen. A view of the Player, like the player screen.

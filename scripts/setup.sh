@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for the given purpose ("run" or "test").
+# Installs the Debian packages that are missing for the given purpose: "run", "test", "windows"
+# (the cross-build for Windows, its tests under Wine and its installer), or "windows-libraries"
+# (what scripts/windows/build-libraries.sh needs besides).
 # Quick when everything is already there: dpkg is asked first, apt only when needed.
 set -euo pipefail
 
@@ -21,11 +23,27 @@ test_packages=(
     desktop-file-utils appstream lintian
     pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules
 )
+windows_packages=(
+    cmake ninja-build pkg-config qt6-base-dev-tools
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    wine wine64 nsis zip unzip xz-utils fonts-liberation
+    xvfb xauth x11-utils xdotool imagemagick sqlite3 pulseaudio pulseaudio-utils
+    build-essential libx11-dev libgtest-dev qt6-base-dev libmpg123-dev libsndfile1-dev python3
+)
 
-packages=("${run_packages[@]}")
-if [ "$purpose" = test ]; then
-    packages+=("${test_packages[@]}")
-fi
+case $purpose in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    windows) packages=("${windows_packages[@]}") ;;
+    windows-libraries)
+        packages=("${windows_packages[@]}" build-essential make dpkg-dev ca-certificates tcl perl
+            python3 qt6-base-dev debian-archive-keyring)
+        ;;
+    *)
+        echo "setup.sh: unknown purpose $purpose (run, test or windows)" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <QFrame>
 #include <QLabel>
 #include <QListView>
@@ -16,6 +15,7 @@
 #include "library/title_list_model.h"
 #include "playback/format_time.h"
 #include "support/app_fixture.h"
+#include "support/system.h"
 
 namespace tonnelix {
 namespace {
@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Paths that became something else since they were stored: none of
         // them may hold the window, whatever its size or kind.
         UnplayableCase{"fifo", nullptr,
-                       [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+                       [](const std::string& p) { ASSERT_TRUE(test_support::make_fifo(p)); }},
         UnplayableCase{"folder", nullptr,
                        [](const std::string& p) { std::filesystem::create_directory(p); }, ".wav"},
         UnplayableCase{"two_gigabytes_of_zeros", nullptr,

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -51,13 +50,15 @@ void expect_program_starts_in(const std::string& dir) {
 
 TEST_F(CrashSafetyTest, AKillInTheMiddleOfAnImportLosesNoCommittedFile) {
     QProcess child;
-    child.start(TONNELIX_IMPORT_CHILD, {QString::fromStdString(path("")), "2000"});
+    child.start(TONNELIX_IMPORT_CHILD, {QString::fromStdString(path("")), "2000"},
+                QIODevice::ReadWrite | QIODevice::Text);  // CR LF on Windows
     ASSERT_TRUE(child.waitForStarted());
     ASSERT_TRUE(child.waitForReadyRead(10000));  // "importing"
 
     // Counted by another connection just before the kill: every one of these commits returned.
     const long long seen = songs_once_at_least(path("tonnelix.db"), 300);
-    ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
+    ASSERT_EQ(child.state(), QProcess::Running);
+    child.kill();  // SIGKILL, or TerminateProcess: nothing of the child runs after it
     child.waitForFinished();
     ASSERT_GE(seen, 300) << "the import never got going";
     ASSERT_LT(seen, 2000) << "the import ended before the kill; nothing was tested";
@@ -85,12 +86,15 @@ TEST_F(CrashSafetyTest, AKillDuringADropLeavesWholeBatchesInWalkOrder) {
         }
     }
     QProcess child;
-    child.start(TONNELIX_IMPORT_CHILD, {QString::fromStdString(path("")), "0", "drop",
-                                        QString::fromStdString(path("arbre"))});
+    child.start(
+        TONNELIX_IMPORT_CHILD,
+        {QString::fromStdString(path("")), "0", "drop", QString::fromStdString(path("arbre"))},
+        QIODevice::ReadWrite | QIODevice::Text);
     ASSERT_TRUE(child.waitForStarted());
     ASSERT_TRUE(child.waitForReadyRead(10000));  // "importing"
     const long long seen = songs_once_at_least(path("tonnelix.db"), 1);
-    ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
+    ASSERT_EQ(child.state(), QProcess::Running);
+    child.kill();
     child.waitForFinished();
     ASSERT_GT(seen, 0) << "the drop never got going";
 

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -15,6 +13,7 @@
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"
+#include "support/system.h"
 #include "support/typing.h"
 
 namespace tonnelix {
@@ -41,7 +40,7 @@ ProgramRun start_program(const std::string& dir) {
     program.setWorkingDirectory(QString::fromStdString(dir));
     QStringList args;
     QString command = TONNELIX_BINARY;
-    if (geteuid() == 0) {
+    if (runs_as_root()) {
         args = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", command};
         command = "setpriv";
     }
@@ -58,7 +57,7 @@ ProgramRun start_program(const std::string& dir) {
 
 // True when the program can be run as "nobody" here (a checkout inside a private folder cannot).
 bool nobody_can_run_the_program() {
-    if (geteuid() != 0) return true;  // not root: run as ourselves, permissions apply already
+    if (!runs_as_root()) return true;  // not root: run as ourselves, permissions apply already
     QProcess probe;
     probe.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--", "test", "-x",
                             TONNELIX_BINARY});
@@ -82,14 +81,17 @@ class DamagedSurroundingsTest : public WorkdirTest {
                 "INSERT INTO songs (title, file_path) VALUES ('Gardée', '/m/Gardée.mp3');"),
             "");
     }
-    void open_for_nobody(mode_t dir_mode) { ::chmod(path("").c_str(), dir_mode); }
+    void open_for_nobody(std::filesystem::perms dir_mode) {
+        std::filesystem::permissions(path(""), dir_mode);
+    }
 };
 
 TEST_F(DamagedSurroundingsTest, AReadOnlyLibraryIsRefusedClearlyAndKept) {
     if (!runs_as_nobody) GTEST_SKIP() << "the build folder is not reachable for user nobody";
+    if (writes_through_read_only_marks()) GTEST_SKIP() << "root under Wine writes through them";
     make_library();
-    ::chmod(library().c_str(), 0444);
-    open_for_nobody(0777);
+    std::filesystem::permissions(library(), std::filesystem::perms(0444));
+    open_for_nobody(std::filesystem::perms(0777));
     QByteArray before = digest(library());
     ProgramRun run = start_program(path(""));
     EXPECT_NE(run.status, 0) << run.out.toStdString();
@@ -101,8 +103,9 @@ TEST_F(DamagedSurroundingsTest, AReadOnlyLibraryIsRefusedClearlyAndKept) {
 TEST_F(DamagedSurroundingsTest, AReadOnlyWorkingDirectoryIsRefusedClearlyAndKeepsTheLibrary) {
     if (!runs_as_nobody) GTEST_SKIP() << "the build folder is not reachable for user nobody";
     make_library();
-    ::chmod(library().c_str(), 0666);
-    open_for_nobody(0755);  // nobody may read and write the file, not create one beside it
+    std::filesystem::permissions(library(), std::filesystem::perms(0666));
+    open_for_nobody(std::filesystem::perms(
+        0755));  // nobody may read and write the file, not create one beside it
     QByteArray before = digest(library());
     ProgramRun run = start_program(path(""));
     EXPECT_NE(run.status, 0);

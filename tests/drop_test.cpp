@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDropEvent>
 #include <QFrame>
@@ -13,6 +12,7 @@
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"
+#include "support/system.h"
 
 namespace tonnelix {
 namespace {
@@ -69,8 +69,8 @@ const TreeCase kTrees[] = {
      [](const fs::path& d) {
          touch(d / "a.mp3");
          touch(d / "sous/b.mp3");
-         fs::create_directory_symlink("..", d / "sous/retour");
-         fs::create_symlink("../a.mp3", d / "sous/lien.mp3");
+         link_to_folder("..", d / "sous/retour");
+         link_to_file("../a.mp3", d / "sous/lien.mp3");
      },
      {},
      {"a", "b", "lien"},
@@ -85,8 +85,8 @@ const TreeCase kTrees[] = {
              const fs::path here = d / named("n", level);
              touch(here / (named("f", level) + ".mp3"));
              if (level == 16) break;
-             fs::create_directory_symlink(named("../n", level + 1), here / "a");
-             fs::create_directory_symlink(named("../n", level + 1), here / "b");
+             link_to_folder(named("../n", level + 1), here / "a");
+             link_to_folder(named("../n", level + 1), here / "b");
          }
      },
      {},
@@ -99,7 +99,7 @@ const TreeCase kTrees[] = {
      [](const fs::path& d) {
          touch(d / "a.mp3");
          for (const char* system : {"/proc", "/sys", "/dev", "/run"}) {
-             fs::create_directory_symlink(system, d / (std::string("lien-") + (system + 1)));
+             link_to_folder(system, d / (std::string("lien-") + (system + 1)));
          }
      },
      {},
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, DropTreeTest, ::testing::ValuesIn(kTrees),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DropTest, AnUnreadableFolderIsIgnored) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    if (runs_as_root()) GTEST_SKIP() << "root reads every folder";
     touch(drop_dir() / "a.mp3");
     touch(drop_dir() / "fermé/b.mp3");
     fs::permissions(drop_dir() / "fermé", fs::perms::none);
@@ -221,7 +221,7 @@ TEST_F(DropTest, CancellingStopsAfterTheCurrentBatchAndKeepsIt) {
 // its cancel stops the walk at its next tick, keeping nothing of it.
 TEST_F(DropTest, CancellingDuringTheWalkStopsItAndKeepsNothing) {
     touch(drop_dir() / "a.mp3");
-    fs::create_directory_symlink("/", drop_dir() / "racine");
+    link_to_folder("/", drop_dir() / "racine");
     start();
     dialogs.cancel_walk_at_tick = 3;
     app->drop_files({QUrl::fromLocalFile(QString::fromStdString(drop_dir().string()))});

@@ -2,8 +2,6 @@
 // library's lock, briefly or for too long, and a full disk. A real file, a real second connection,
 // a real small tmpfs.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QLineEdit>
 #include <QListView>
@@ -22,6 +20,7 @@
 #include "support/library_reads.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"
+#include "support/system.h"
 #include "support/windows.h"
 #include "support/workdir.h"
 
@@ -272,12 +271,13 @@ QProcess* writer(const QString& dir, const QStringList& args) {
     auto* child = new QProcess;
     QString command = TONNELIX_IMPORT_CHILD;
     QStringList full = QStringList{dir} + args;
-    if (geteuid() == 0) {
+    if (runs_as_root()) {
         full =
             QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", command} + full;
         command = "setpriv";
     }
-    child->start(command, full);
+    // As text: a Windows program ends its lines with CR LF.
+    child->start(command, full, QIODevice::ReadWrite | QIODevice::Text);
     return child;
 }
 
@@ -285,7 +285,8 @@ class TwoWritersTest : public WorkdirTest {
   protected:
     void SetUp() override {
         WorkdirTest::SetUp();
-        ::chmod(path("").c_str(), 0777);  // the writers run as nobody
+        std::filesystem::permissions(path(""),
+                                     std::filesystem::perms::all);  // the writers run as nobody
     }
     bool nobody_can_run() {
         std::unique_ptr<QProcess> probe(writer(QString::fromStdString(path("")), {"0"}));

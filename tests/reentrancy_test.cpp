@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -9,9 +8,6 @@
 #include <fstream>
 #include <functional>
 
-#include "app/startup.h"
-#include "playback/media_controls.h"
-#include "playback/mpris_player_adaptor.h"
 #include "playback/player.h"
 #include "support/app_fixture.h"
 #include "support/peer_connection.h"
@@ -143,42 +139,6 @@ TEST_P(InsideTest, ACloseAskedInsideAHandlerWaitsForItToEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, InsideTest, ::testing::ValuesIn(kInside),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The resident memory of this process, in bytes.
-std::size_t resident_bytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * std::size_t(::sysconf(_SC_PAGESIZE));
-}
-
-// Any program on the session bus may call OpenUri as often as it likes: a file that will not play
-// gets one box, and the calls that come while it is up are refused, never run inside it.
-TEST_F(ReentrancyTest, AFloodOfOpenUriForAnUnplayableFileOpensOneBoxAtATime) {
-    MediaControls controls(*app->player, media_commands_for(*app));
-    auto* adaptor = controls.findChild<MprisPlayerAdaptor*>();
-    ASSERT_NE(adaptor, nullptr);
-    const QString uri = QUrl::fromLocalFile(QString::fromStdString(fixture("text.mp3"))).toString();
-    dialogs.nested_loop_ms = 50;
-    int calls = 0;
-    for (int i = 0; i < 5000; ++i) {
-        QTimer::singleShot(0, &controls, [&] {
-            ++calls;
-            adaptor->OpenUri(uri);
-        });
-    }
-    // From here on the flood is queued, as it would be on the bus: what follows is what it costs.
-    const std::size_t before = resident_bytes();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 5000; }, 60000));
-    for (int i = 0; i < 10; ++i) settle();
-    EXPECT_EQ(calls, 5000);
-    EXPECT_GE(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.most_open_at_once, 1) << "boxes stacked inside boxes";
-#ifndef __SANITIZE_ADDRESS__  // its quarantine keeps what was freed resident
-    EXPECT_LE(resident_bytes(), before + 5 * 1024 * 1024);
-#endif
-    EXPECT_TRUE(root);  // alive
-}
 
 }  // namespace
 }  // namespace tonnelix

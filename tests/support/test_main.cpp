@@ -2,13 +2,17 @@
 // audio in real time so positions advance as they would on a sound card.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <QtGlobal>
 
 #include "app/guarded_application.h"
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Set here, not only by CTest: Wine passes no QT_* variable on to a Windows program.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+    // Where the offscreen platform finds its fonts when the system does not say (Windows).
+    constexpr const char* kFonts = TONNELIX_TEST_FONTS;
+    if (*kFonts && !qEnvironmentVariableIsSet("QT_QPA_FONTDIR")) qputenv("QT_QPA_FONTDIR", kFonts);
     testing::InitGoogleTest(&argc, argv);
     tonnelix::GuardedApplication app(argc, argv);
     return RUN_ALL_TESTS();

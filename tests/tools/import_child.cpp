@@ -11,7 +11,6 @@
 //     drops the folder TREE on the library screen, printing "batch-begins N" as the batch that
 //     ends at file N begins and "batch N" once it is in.
 // Every message box shown is printed as "box TITLE: TEXT", and "done" at the end.
-#include <sys/stat.h>
 
 #include <QApplication>
 #include <QPushButton>
@@ -31,8 +30,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: import_child DIRECTORY COUNT [NAME [read-only]]\n");
         return 2;
     }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
     std::filesystem::current_path(argv[1]);
     const int count = std::atoi(argv[2]);
     const QString name = argc > 3 ? QString::fromUtf8(argv[3]) : QString();
@@ -46,7 +45,9 @@ int main(int argc, char** argv) {
     };
     auto* root = new tonnelix::MainWindow;
     tonnelix::TonnelixApp app(root, store, audio, dialogs);
-    if (argc > 4 && std::string(argv[4]) == "read-only") ::chmod("tonnelix.db", 0444);
+    if (argc > 4 && std::string(argv[4]) == "read-only") {
+        std::filesystem::permissions("tonnelix.db", std::filesystem::perms(0444));
+    }
     std::printf("importing\n");
     std::fflush(stdout);
     if (name == QLatin1String("drop") && argc > 4) {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+// What the tests ask of the operating system that the program itself never does, one
+// implementation file per platform (system_posix.cpp, system_windows.cpp), as the program's own
+// floor does.
+namespace tonnelix::test_support {
+
+// True when the tests run with the power to write through any permission (root on Linux; no
+// Windows account bypasses a read-only attribute).
+bool runs_as_root();
+
+// True when a file's read-only mark cannot stop this process writing to it: under Wine the mark
+// is the file's permission bits on Linux, and root writes through them.
+bool writes_through_read_only_marks();
+
+// Makes a FIFO at `path`; false where the system has none (Windows).
+bool make_fifo(const std::string& path);
+
+// The memory this process holds in RAM now, in bytes.
+std::size_t resident_bytes();
+
+// Makes `link` a symbolic link to the folder or file `target` (relative to the link's folder, or
+// absolute); throws std::filesystem::filesystem_error when the system refuses. The C++ library
+// of mingw-w64 has no symbolic links: Windows makes them itself.
+void link_to_folder(const std::filesystem::path& target, const std::filesystem::path& link);
+void link_to_file(const std::filesystem::path& target, const std::filesystem::path& link);
+
+}  // namespace tonnelix::test_support

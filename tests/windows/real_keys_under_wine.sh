@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The real tonnelix.exe under Wine and Xvfb, driven by real key presses (xdotool) as
+# tests/real_keys_test.sh drives the Linux program. Windows has no MPRIS and no AT-SPI, so each
+# effect is read where it shows from outside: the window's title, the database file, and the
+# stream on a private PulseAudio while a song plays.
+# Usage: real_keys_under_wine.sh TONNELIX_EXE, in the Wine prefix of WINEPREFIX (a new one when
+# unset).
+set -euo pipefail
+exe=$(realpath "$1")
+here=$(cd "$(dirname "$0")/../.." && pwd)
+wine=$here/scripts/windows/wine.sh
+
+source "$here/scripts/xvfb.sh"
+make_scratch
+start_xvfb
+if [ -z "${WINEPREFIX:-}" ]; then
+    export WINEPREFIX=$work/prefix
+    "$here/scripts/windows/wine_prefix.sh" "$WINEPREFIX"
+fi
+
+# A private sound server, as the desktop's: "played" is its stream from the program.
+pulse=$work/pulse
+mkdir -p "$pulse"
+export PULSE_SERVER=unix:$pulse/native
+HOME=$pulse XDG_RUNTIME_DIR=$pulse XDG_CONFIG_HOME=$pulse pulseaudio -n --daemonize=no \
+    --exit-idle-time=-1 --use-pid-file=false --log-target=stderr --log-level=error \
+    -L "module-null-sink sink_name=out rate=44100 channels=2 format=s16le" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse/native" 2>"$work/pulse.err" &
+pulse_pid=$!
+trap 'kill "${app_pid:-}" "$pulse_pid" "${xvfb_pid:-}" 2>/dev/null || true
+      wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+unset SDL_AUDIODRIVER QT_QPA_PLATFORM
+
+# The window manager's close request (WM_DELETE_WINDOW), as the Linux tests send it.
+cc -O2 -o "$work/wm_delete" "$here/tests/tools/wm_delete.c" -lX11
+
+streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
+sql() { sqlite3 "$library/tonnelix.db" "$1"; }
+start_tonnelix() {
+    (cd "$library" && exec "$wine" "$exe" >"$work/out" 2>"$work/err") &
+    app_pid=$!
+    window=$(wait_window Tonnelix) || fail "no window titled Tonnelix"
+    xdotool windowfocus --sync "$window"
+}
+stop_tonnelix() {
+    "$work/wm_delete" "$window"
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=
+    [ "$status" -eq 0 ] || fail "exit status $status after the close request"
+}
+
+# 1. In an empty folder, the window comes up titled Tonnelix, and the library is made there.
+library=$work/library
+mkdir -p "$library/music"
+# Wine's first start in a prefix takes a while: the window has more than wait_window's 10 s.
+for _ in 1 2 3; do
+    (cd "$library" && exec "$wine" "$exe" >"$work/out" 2>"$work/err") &
+    app_pid=$!
+    window=$(wait_window Tonnelix 2>/dev/null) && break
+done
+[ -n "${window:-}" ] || fail "no window titled Tonnelix"
+expect "the library is made in its working folder" songs sql \
+    "SELECT name FROM sqlite_master WHERE name = 'songs'"
+stop_tonnelix
+
+# Three songs of silence, as another program adds them; the player starts again on them.
+write_silences "$library/music" 30 Alpha Bravo Charlie
+for name in Alpha Bravo Charlie; do
+    sql "INSERT INTO songs (title, file_path) VALUES ('$name', 'Z:$library/music/$name.wav')"
+done
+start_tonnelix
+
+# 2. Find a title and play it: the server has the program's stream.
+keys ctrl+f
+xdotool type --delay 80 Bravo
+keys Down Return
+expect "Return plays the row" 1 streams
+keys space
+keys Escape
+
+# 3. A playlist made from the keyboard: Tab to "Créer une Playlist", a name, Return.
+keys Tab
+keys space
+focus_window "Créer Playlist"
+xdotool type --delay 80 "Soiree du jeudi"
+keys Return
+expect "the playlist is made" "Soiree du jeudi" sql "SELECT name FROM playlists"
+focus_window "Mes Playlists"  # the new playlist shown among the others
+
+[ -z "${TONNELIX_SCREENSHOT:-}" ] || import -window root "$TONNELIX_SCREENSHOT"
+stop_tonnelix
+echo "1 passed, 0 failed"

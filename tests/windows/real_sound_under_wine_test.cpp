@@ -1,0 +1,114 @@
+// The real tonnelix.exe under Wine, given a file on its command line as "Open with" gives it:
+// Wine's PulseAudio driver plays it to a private server, whose sink is recorded and compared with
+// the file sample by sample, as the Linux real-sound tests do.
+// Usage: real_sound_under_wine TONNELIX_EXE WINE_RUNNER, with WINEPREFIX and DISPLAY set.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <string>
+
+#include "support/sound_compare.h"
+#include "support/sound_server.h"
+
+namespace tonnelix {
+namespace {
+
+using namespace test_support;
+
+QString program;  // tonnelix.exe
+QString runner;   // scripts/windows/wine.sh
+
+struct Format {
+    const char* name;
+    int tolerance;  // per sample: the mixer's MP3 decoder may round as libmpg123's own does not
+};
+
+class RealSoundUnderWineTest : public ::testing::TestWithParam<Format> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        server.emplace(dir.path().toStdString());
+        ASSERT_TRUE(server->start()) << server->error;
+    }
+    void TearDown() override {
+        if (tonnelix.state() != QProcess::NotRunning) {
+            tonnelix.kill();
+            tonnelix.waitForFinished();
+        }
+        server.reset();
+    }
+
+    // The streams the server plays now, one line each.
+    QString streams() {
+        QProcess pactl;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PULSE_SERVER", QString::fromStdString(server->address()));
+        pactl.setProcessEnvironment(env);
+        pactl.start("pactl", {"list", "short", "sink-inputs"});
+        pactl.waitForFinished(5000);
+        return QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+    }
+
+    // Waits up to `ms` for the server to have a stream (`wanted`) or none.
+    bool wait_for_stream(bool wanted, int ms) {
+        return QTest::qWaitFor([&] { return streams().isEmpty() != wanted; }, ms);
+    }
+
+    QTemporaryDir dir;
+    std::optional<SoundServer> server;
+    QProcess tonnelix;
+};
+
+TEST_P(RealSoundUnderWineTest, EverySampleReachesTheServerFromTheFirstToTheLast) {
+    const Format format = GetParam();
+    const std::string file = dir.filePath(QString("bruit.") + format.name).toStdString();
+    ASSERT_TRUE(write_sound_file(file, make_noise(2.5, 7)));
+    const Samples reference = decode_reference(file);
+    ASSERT_GT(frames_of(reference), kRate * 2);
+
+    server->start_recording();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PULSE_SERVER", QString::fromStdString(server->address()));
+    env.remove(
+        "SDL_AUDIODRIVER");  // SDL's own choice on Windows: WASAPI, which Wine plays to Pulse
+    tonnelix.setProcessEnvironment(env);
+    tonnelix.setWorkingDirectory(dir.path());  // its library, tonnelix.db, is made there
+    tonnelix.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tonnelix.start(runner, {program, "Z:" + QString::fromStdString(file)});
+    ASSERT_TRUE(tonnelix.waitForStarted());
+    ASSERT_TRUE(wait_for_stream(true, 60000)) << "no stream reached the server";
+    // The track, then its drain. Wine's driver keeps a closed output's stream on the server
+    // for a while, so its end is not the track's.
+    QTest::qWait(int(1000.0 * double(frames_of(reference)) / kRate) + 3000);
+    const Samples recording = server->stop_recording();
+
+    const std::vector<Stretch> s = find_stretches(recording, reference, 1.0, format.tolerance);
+    ASSERT_EQ(s.size(), 1u) << describe(s);
+    EXPECT_EQ(s[0].from, 0) << describe(s);
+    EXPECT_EQ(s[0].length, frames_of(reference)) << describe(s);
+    EXPECT_TRUE(QFile::exists(dir.filePath("tonnelix.db"))) << "no library in its working folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RealSoundUnderWineTest,
+                         ::testing::Values(Format{"wav", 0}, Format{"flac", 0}, Format{"mp3", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tonnelix
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: real_sound_under_wine TONNELIX_EXE WINE_RUNNER\n");
+        return 2;
+    }
+    // Absolute: the program runs in a folder of its own.
+    tonnelix::program = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    tonnelix::runner = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+    return RUN_ALL_TESTS();
+}
