@@ -6,7 +6,7 @@
 # style plugins, the logo and the licences. Usage: scripts/windows/package.sh [BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
-dir=${1:-$here/build-windows}
+dir=$(realpath -m "${1:-$here/build-windows}")
 "$here/scripts/windows/build.sh" "$dir"
 libraries=$("$here/scripts/windows/libraries.sh")
 version=$(sed -n 's/^project(tonnelix VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
