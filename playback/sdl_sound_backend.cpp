@@ -101,6 +101,11 @@ std::optional<std::string> SdlSoundBackend::open_with(int frames) {
     return std::nullopt;
 }
 
+void SdlSoundBackend::thread_ends() {
+    // SDL keeps its error text per thread, freed by itself only for threads it made.
+    SDL_TLSCleanup();
+}
+
 void SdlSoundBackend::close() {
     if (!open_) return;
     unload();

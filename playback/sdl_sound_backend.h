@@ -25,6 +25,7 @@ class SdlSoundBackend final : public SoundBackend {
     std::optional<std::string> open() override;
     std::optional<std::string> probe() override;
     void close() override;
+    void thread_ends() override;
     std::optional<std::string> load(const std::string& path, double seconds) override;
     std::optional<std::string> play(bool paused) override;
     void pause() override;

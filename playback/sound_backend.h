@@ -20,6 +20,9 @@ class SoundBackend {
     virtual std::optional<std::string> probe() = 0;
     // Frees the stream and closes the device; nothing when it is closed.
     virtual void close() = 0;
+    // Called on the device's thread as it ends, after the last close: lets go of what the
+    // backend's library keeps for that thread.
+    virtual void thread_ends() {}
     // Loads the file into the stream, set to begin at `seconds`, not playing yet; the decoder's
     // reason when it refuses.
     virtual std::optional<std::string> load(const std::string& path, double seconds) = 0;

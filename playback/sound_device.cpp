@@ -106,6 +106,7 @@ void SoundDevice::run() {
             done_.fetch_add(1);
             if (!go_on) {
                 backend_->close();
+                backend_->thread_ends();
                 return;
             }
         }
