@@ -143,17 +143,24 @@ BENCHMARK(BM_PlayingCpu)
     ->Iterations(1)
     ->UseManualTime();
 
+// Starts `server` unrecorded (a desktop's sink does not render the recorder's short blocks) and
+// points this process's sound at it; false, the benchmark skipped with the reason, when it cannot.
+bool serve_this_process(test_support::SoundServer& server, benchmark::State& state) {
+    if (!server.start(/*recorded=*/false)) {
+        state.SkipWithError(server.error.c_str());
+        return false;
+    }
+    server.use_in_this_process();
+    return true;
+}
+
 // The same on a real sound server (a private PulseAudio with a null sink, as tests/ starts one,
 // with no recorder): the whole process's CPU over 60 s of the 5-minute MP3 playing, the player
 // screen shown.
 void BM_PlayingCpuReal(benchmark::State& state) {
     QTemporaryDir server_dir;
     test_support::SoundServer server(server_dir.path().toStdString());
-    if (!server.start(/*recorded=*/false)) {
-        state.SkipWithError(server.error.c_str());
-        return;
-    }
-    server.use_in_this_process();
+    if (!serve_this_process(server, state)) return;
     {
         Session session(five_minute_library());
         TonnelixApp& app = *session.app;
@@ -197,11 +204,7 @@ double longest_stall_ms(const std::function<void()>& act, int watch_ms) {
 void BM_StartStallReal(benchmark::State& state) {
     QTemporaryDir server_dir;
     test_support::SoundServer server(server_dir.path().toStdString());
-    if (!server.start(/*recorded=*/false)) {
-        state.SkipWithError(server.error.c_str());
-        return;
-    }
-    server.use_in_this_process();
+    if (!serve_this_process(server, state)) return;
     {
         Session session(five_minute_library());
         TonnelixApp& app = *session.app;
