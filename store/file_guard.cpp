@@ -23,10 +23,14 @@ bool FileGuard::still_at_path() const {
     return id_ && file_at(path_) == id_;
 }
 
-void FileGuard::check_writable() const {
+void FileGuard::check_at_path() const {
     if (!still_at_path()) {
         throw LibraryMoved("le fichier " + path_ + " a été déplacé ou remplacé");
     }
+}
+
+void FileGuard::check_writable() const {
+    check_at_path();
     if (os::refuses_writes(os::path_of(path_))) {
         throw DatabaseError("le fichier est en lecture seule");
     }

@@ -18,6 +18,8 @@ class FileGuard {
     const std::string& path() const { return path_; }
     // True while the file at the path is still the one noted.
     bool still_at_path() const;
+    // Throws LibraryMoved when the file is no longer at the path.
+    void check_at_path() const;
     // Throws LibraryMoved when the file is no longer at the path, and DatabaseError when it was
     // made read-only since it was opened (the open connection could still write to it, against
     // the user's wish); a change may begin otherwise.

@@ -186,9 +186,7 @@ std::unique_ptr<TitleReader> LibraryStore::title_reader() {
     return observed([&] {
         if (!is_open()) throw DatabaseError("database closed");
         // Opened by its path: a file moved since would give another file's rows.
-        if (!still_at_path()) {
-            throw LibraryMoved("le fichier " + path() + " a été déplacé ou remplacé");
-        }
+        engine_->file.check_at_path();
         return std::make_unique<TitleReader>(path());
     });
 }
