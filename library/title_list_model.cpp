@@ -8,6 +8,12 @@ namespace tonnelix {
 
 namespace {
 
+// While the library is read, its new rows reach the view once they are as many as those it has,
+// or this long after the last ones: each insertion makes the view lay out all of its rows again,
+// and a pass per batch would cost it hundreds of passes over up to a million rows. So the passes
+// cost about two over the whole library, and a slow read still shows its rows as they come.
+constexpr qint64 kLongestWaitMs = 250;
+
 // A view counts its rows in an int.
 int clamped_count(std::size_t rows) {
     return int(std::min<std::size_t>(rows, std::numeric_limits<int>::max()));
@@ -20,6 +26,9 @@ TitleListModel::TitleListModel(SongLibrary& songs, QObject* parent)
     // The rows read after the first ones reach the list as they come; a query typed meanwhile
     // finds among them too, and is answered whole once the last row is in.
     connect(&songs_, &SongLibrary::rows_changed, this, &TitleListModel::library_rows_changed);
+    catch_up_.setSingleShot(true);
+    catch_up_.setTimerType(Qt::PreciseTimer);
+    connect(&catch_up_, &QTimer::timeout, this, [this] { library_rows_changed(covered_); });
 }
 
 void TitleListModel::show_all() {
@@ -37,6 +46,7 @@ void TitleListModel::show_matching(const QString& query) {
 
 void TitleListModel::fill() {
     shown_ = true;
+    catch_up_.stop();  // every row is in what is made now
     beginResetModel();
     rows_.clear();
     covered_ = songs_.size();
@@ -48,12 +58,19 @@ void TitleListModel::fill() {
         count_ = clamped_count(covered_);
     }
     endResetModel();
+    inserted_.start();
 }
 
 void TitleListModel::library_rows_changed(std::size_t from) {
     if (!shown_) return;
-    if (from == 0 || from != covered_ || songs_.size() < covered_) {
+    // Rows after those looked at may have come in earlier calls put off below.
+    if (from == 0 || from < covered_ || songs_.size() < covered_) {
         fill();
+        return;
+    }
+    const qint64 waited = inserted_.isValid() ? inserted_.elapsed() : kLongestWaitMs;
+    if (songs_.loading() && songs_.size() < 2 * covered_ && waited < kLongestWaitMs) {
+        if (!catch_up_.isActive()) catch_up_.start(int(kLongestWaitMs - waited));
         return;
     }
     const std::size_t first_new = query_ ? rows_.size() : covered_;
@@ -64,6 +81,7 @@ void TitleListModel::library_rows_changed(std::size_t from) {
     beginInsertRows({}, clamped_count(first_new), clamped_count(now) - 1);
     count_ = clamped_count(now);
     endInsertRows();
+    inserted_.start();
 }
 
 bool TitleListModel::complete() const {

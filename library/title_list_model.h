@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -49,6 +51,8 @@ class TitleListModel final : public QAbstractListModel {
     std::vector<std::uint32_t> rows_;  // with a query: the library rows shown
     int count_ = 0;                    // rows shown
     std::size_t covered_ = 0;          // library rows looked at
+    QElapsedTimer inserted_;           // since rows were last added to what is shown, or made
+    QTimer catch_up_;                  // adds the rows put off while the library is read
 };
 
 }  // namespace tonnelix

@@ -3,7 +3,9 @@
 // library's answer.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QLineEdit>
+#include <QTest>
 
 #include "app/tonnelix_app.h"
 #include "library/title_list_model.h"
@@ -26,11 +28,16 @@ class LargeLibraryTest : public AppTest {
     void SetUp() override {
         AppTest::SetUp();
         add_silent_songs({"Aube"}, 2, "Matin");  // first in the file's order
-        PeerConnection("tonnelix.db")
-            .exec(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
-                "INSERT INTO songs (title, file_path) "
-                "SELECT 'Morceau n° ' || i, '/m/' || i || '.mp3' FROM n");
+        add_numbered_songs(1, 30000);
+    }
+
+    // Adds "Morceau n° <first>" to "Morceau n° <last>" behind the program's back.
+    void add_numbered_songs(int first, int last) {
+        const std::string sql = "WITH RECURSIVE n(i) AS (SELECT " + std::to_string(first) +
+                                " UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(last) +
+                                ") INSERT INTO songs (title, file_path) "
+                                "SELECT 'Morceau n° ' || i, '/m/' || i || '.mp3' FROM n";
+        PeerConnection("tonnelix.db").exec(sql);
     }
 
     // The titles of the file that `query` finds, by the plain rule, in the file's order.
@@ -46,6 +53,9 @@ class LargeLibraryTest : public AppTest {
 
 TEST_F(LargeLibraryTest, PlaysAndSearchesWhileLoadingAndEndsWithTheWholeAnswer) {
     start();  // no event handled yet: only the first rows are in
+    // Every row count the list sees matches what it was told, however the rows read are passed on.
+    const QAbstractItemModelTester tester(app->library_model,
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_TRUE(app->songs.loading());
     EXPECT_FALSE(app->library_model->complete());
     EXPECT_LT(app->library_model->rowCount(), 30001);
@@ -75,6 +85,30 @@ TEST_F(LargeLibraryTest, PlaysAndSearchesWhileLoadingAndEndsWithTheWholeAnswer) 
     app->search_songs();
     EXPECT_EQ(list_rows(app->library_listbox), expected(QString()));
     EXPECT_TRUE(app->player->playing());  // the load never stopped the track
+}
+
+// Read over many turns of the loop, the rows reach the list in several steps, not batch by batch:
+// each step must still show the library's first rows in its order, and the last every row.
+TEST_F(LargeLibraryTest, TheListFollowsALongReadInOrderAndEndsWhole) {
+    add_numbered_songs(30001, 300000);
+    start();
+    const QAbstractItemModelTester tester(app->library_model,
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
+    TitleListModel* model = app->library_model;
+    QStringList wrong;
+    QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) {
+                         for (int row : {first, last}) {
+                             if (model->title(row) != app->songs.title(std::size_t(row))) {
+                                 wrong << QString::number(row);
+                             }
+                         }
+                     });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->songs.loading(); }, 20000));
+    ASSERT_FALSE(app->songs.loading());
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
+    EXPECT_EQ(list_rows(app->library_listbox),
+              test_support::qstrings(test_support::all_titles(*store)));
 }
 
 }  // namespace
