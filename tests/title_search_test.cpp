@@ -9,6 +9,7 @@
 #include "library/song_library.h"
 #include "library/title_arena.h"
 #include "library/titles.h"
+#include "store/title_text.h"
 #include "support/library_reads.h"
 #include "support/workdir.h"
 
@@ -199,6 +200,76 @@ TEST(TitleArenaTest, HoldsThePlainListsRowsThroughInsertsAndRemovals) {
     arena.clear();
     EXPECT_TRUE(arena.empty());
 }
+
+// Every ASCII byte at every place within a machine word, between letters that are not ASCII:
+// how a title is lowered, kept in the arena and given back must not depend on where it falls.
+TEST(TitleArenaTest, EveryAsciiByteAtEveryAlignmentIsLoweredAndGivenBackExactly) {
+    std::string ascii;
+    for (char c = 0x01; c < 0x7F; ++c) ascii.push_back(c);
+    TitleArena arena;
+    TitleBatch batch;
+    std::vector<std::string> titles, lowered;
+    for (std::size_t shift = 0; shift < 9; ++shift) {
+        for (const std::string& middle : {ascii, std::string(ascii.rbegin(), ascii.rend())}) {
+            const std::string title = std::string(shift, 'Q') + middle + "É" + middle.substr(shift);
+            std::string expected;
+            for (char c : title) expected.push_back(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+            expected.replace(expected.find("É"), std::string("É").size(), "é");
+            std::string mine;
+            append_lower_case(mine, title);
+            EXPECT_EQ(mine, expected) << "shift " << shift;
+            titles.push_back(title);
+            lowered.push_back(expected);
+            batch.add(title);
+        }
+    }
+    // Capitals only, a title of one word's length and one just short of it.
+    for (const std::string title : {"ABCDEFGH", "ABCDEFG", "ABCDEFGHIJKLMNOPQ", "@[`{"}) {
+        std::string expected = title;
+        for (char& c : expected) c = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+        titles.push_back(title);
+        lowered.push_back(expected);
+        batch.add(title);
+    }
+    arena.append(batch);
+    ASSERT_EQ(arena.size(), titles.size());
+    for (std::size_t row = 0; row < titles.size(); ++row) {
+        EXPECT_EQ(arena.title(row), titles[row]) << "row " << row;
+        EXPECT_EQ(arena.folded(row), lowered[row]) << "row " << row;
+    }
+}
+
+struct Utf8Case {
+    const char* name;
+    std::string text;
+    bool valid;
+};
+
+class Utf8Test : public ::testing::TestWithParam<Utf8Case> {};
+
+// A fault anywhere in a title is found, wherever it falls within a machine word.
+TEST_P(Utf8Test, TellsWellFormedTextFromTheRest) {
+    for (std::size_t shift = 0; shift < 9; ++shift) {
+        const std::string text = std::string(shift, 'a') + GetParam().text + "fin";
+        EXPECT_EQ(is_utf8(text), GetParam().valid) << "after " << shift << " bytes";
+    }
+    EXPECT_EQ(is_utf8(GetParam().text), GetParam().valid) << "alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8Test,
+    ::testing::Values(Utf8Case{"Empty", "", true}, Utf8Case{"Ascii", "Seize octets ici", true},
+                      Utf8Case{"Accented", "Chanson d'été", true},
+                      Utf8Case{"FourBytes", "\xF0\x90\x90\x80 et \xF4\x8F\xBF\xBF", true},
+                      Utf8Case{"Latin1", "caf\xE9 au lait", false},
+                      Utf8Case{"StrayContinuation", "abc\x80", false},
+                      Utf8Case{"Overlong", "\xC0\xAF", false},
+                      Utf8Case{"OverlongThreeBytes", "\xE0\x80\xAF", false},
+                      Utf8Case{"Surrogate", "\xED\xA0\x80", false},
+                      Utf8Case{"PastTheLastCodePoint", "\xF4\x90\x80\x80", false},
+                      Utf8Case{"CutShort", "abcdefg\xC3", false},
+                      Utf8Case{"LeadFF", "\xFF", false}),
+    [](const ::testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tonnelix
