@@ -29,20 +29,35 @@ std::uint32_t grown(std::size_t size, std::size_t more) {
 // Appends what makes `title` from `lowered`: nothing, the case bits, or the title itself.
 void encode(std::string& out, std::string_view title, std::string_view lowered) {
     if (title == lowered) return;
-    bool flips_only = title.size() == lowered.size();
-    for (std::size_t i = 0; flips_only && i < title.size(); ++i)
-        flips_only = title[i] == lowered[i] || title[i] == char(lowered[i] ^ kFlip);
-    if (!flips_only) {
-        out.append(title);
-        return;
-    }
-    const std::size_t at = out.size();
-    out.push_back(kCaseBits);
-    out.append((title.size() + 7) / 8, '\0');
-    for (std::size_t i = 0; i < title.size(); ++i) {
-        if (title[i] != lowered[i])
+    if (title.size() == lowered.size()) {
+        const std::size_t at = out.size(), size = title.size();
+        out.push_back(kCaseBits);
+        out.append((size + 7) / 8, '\0');
+        bool flips_only = true;
+        std::size_t i = 0;
+        // A word at a time: where the bytes differ by the flip alone, one bit per byte gathered
+        // into one byte (each byte's bit lands on its own place in the top byte of the product).
+        constexpr std::uint64_t kEach = 0x0101010101010101u;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, title.data() + i, 8);
+            std::memcpy(&b, lowered.data() + i, 8);
+            const std::uint64_t differ = a ^ b;
+            if (differ & ~(kEach * kFlip)) {
+                flips_only = false;
+                break;
+            }
+            out[at + 1 + i / 8] = char(((differ >> 5) & kEach) * 0x0102040810204080u >> 56);
+        }
+        for (; flips_only && i < size; ++i) {
+            if (title[i] == lowered[i]) continue;
+            flips_only = title[i] == char(lowered[i] ^ kFlip);
             out[at + 1 + i / 8] = char(out[at + 1 + i / 8] | (1 << (i % 8)));
+        }
+        if (flips_only) return;
+        out.resize(at);
     }
+    out.append(title);
 }
 
 std::string decode(std::string_view code, std::string_view lowered) {

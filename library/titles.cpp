@@ -1,6 +1,8 @@
 #include "library/titles.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace tonnelix {
 
@@ -58,9 +60,25 @@ const std::vector<char32_t>& lower_case_table() {
 // Appends the lower-cased form of `title` code point by code point; false, with `out` as it was,
 // when one of them is not lowered alone.
 bool append_lowered_alone(std::string& out, std::string_view title) {
+    constexpr std::uint64_t kEach = 0x0101010101010101u;
     const std::vector<char32_t>& table = lower_case_table();
     const std::size_t at = out.size();
     for (std::size_t i = 0; i < title.size();) {
+        // Most titles are mostly ASCII: a word of it at a time, each capital's 0x20 bit set (the
+        // sums carry into a byte's top bit from 'A' on and from '[' on, never into the next byte).
+        if (std::uint64_t word; i + 8 <= title.size()) {
+            std::memcpy(&word, title.data() + i, 8);
+            if ((word & kEach * 0x80) == 0) {
+                const std::uint64_t capitals =
+                    (word + kEach * (0x80 - 'A')) & ~(word + kEach * (0x80 - '[')) & kEach * 0x80;
+                word |= capitals >> 2;
+                char bytes[8];
+                std::memcpy(bytes, &word, 8);
+                out.append(bytes, 8);
+                i += 8;
+                continue;
+            }
+        }
         const auto lead = static_cast<unsigned char>(title[i]);
         if (lead < 0x80) {
             out.push_back(lead >= 'A' && lead <= 'Z' ? char(lead - 'A' + 'a') : char(lead));

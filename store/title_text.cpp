@@ -1,10 +1,21 @@
 #include "store/title_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tonnelix {
 
 bool is_utf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
+        // Most titles are mostly ASCII: a word of it at a time.
+        if (std::uint64_t word; i + 8 <= text.size()) {
+            std::memcpy(&word, text.data() + i, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const auto lead = static_cast<unsigned char>(text[i]);
         std::size_t length = 0;
         char32_t code = 0;
