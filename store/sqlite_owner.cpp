@@ -8,10 +8,11 @@ std::string error_text(sqlite3* db) {
     return db ? sqlite3_errmsg(db) : "database closed";
 }
 
-Connection::Connection(const std::string& path) {
+Connection::Connection(const std::string& path, ConnectionUse use) {
     sqlite3* raw = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                      (use == ConnectionUse::one_thread_at_a_time ? SQLITE_OPEN_NOMUTEX : 0);
+    int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     db_.reset(raw);  // owned even on failure, as sqlite3_open_v2 may allocate a handle anyway
     if (rc != SQLITE_OK) {
         throw DatabaseError(path + ": " + error_text(raw));

@@ -13,11 +13,15 @@ namespace tonnelix {
 // How long a statement waits for another connection's lock before it fails.
 inline constexpr int kBusyTimeoutMs = 2000;
 
+// Whether a connection may be used by two threads at once (SQLite then locks around each call),
+// or only ever by one thread at a time (handed from one to the next, never shared).
+enum class ConnectionUse { shared, one_thread_at_a_time };
+
 // Owns one SQLite connection; closing it twice is harmless.
 class Connection {
   public:
     // Opens (creating if missing) the database file at `path`; throws DatabaseError on failure.
-    explicit Connection(const std::string& path);
+    explicit Connection(const std::string& path, ConnectionUse use = ConnectionUse::shared);
 
     // The raw handle for statements; throws DatabaseError once the connection is closed.
     sqlite3* handle() const;

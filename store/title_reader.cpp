@@ -6,7 +6,10 @@
 namespace tonnelix {
 
 struct TitleReader::Engine {
-    explicit Engine(const std::string& path) : conn(path), all(conn, sql_of(Entry::all_titles)) {
+    // Made here, then used by the loading thread alone: SQLite need not lock around each of the
+    // five calls a row takes.
+    explicit Engine(const std::string& path)
+        : conn(path, ConnectionUse::one_thread_at_a_time), all(conn, sql_of(Entry::all_titles)) {
         conn.execute("PRAGMA query_only=1");  // a reader, whatever happens to its code
     }
     ~Engine() {
