@@ -2,9 +2,10 @@
 # Whatever is open, a close ends the real program at once, as a close of the window does when
 # nothing is: under a real X server, with the toolkit's own box, prompt, open dialog, or a drop's
 # progress or summary box up, asked by MPRIS Quit, by the window manager (WM_DELETE_WINDOW on the
-# main window, which the box blocks) and by the session's end (SIGTERM). Each time: exit status 0
-# within a second, nothing created from the cancelled dialog, no box or window after the close,
-# what a drop committed kept, and the library closed whole (no -wal or -shm left beside it).
+# main window, which the box blocks) and by the session's end (SIGTERM; SIGINT and SIGHUP on two
+# rows). Each time: exit status 0 within a second, nothing created from the cancelled dialog, no
+# box or window after the close, what a drop committed kept, and the library closed whole (no
+# -wal or -shm left beside it).
 # Usage: close_anything_test.sh TONNELIX WM_DELETE XDND_DROP
 set -euo pipefail
 binary=$(realpath "$1")
@@ -74,12 +75,17 @@ close_by_quit() {
 }
 close_by_window_manager() { "$wm_delete" "$window"; }
 close_by_session_end() { kill -TERM "$app_pid"; }
+close_by_interrupt() { kill -INT "$app_pid"; }  # Ctrl+C in the terminal it was started from
+close_by_hangup() { kill -HUP "$app_pid"; }     # that terminal closed
 
 passed=0
 # Songs each case's library holds after the close: what a drop committed stays.
 declare -A songs_kept=([box]=0 [prompt]=0 [import_dialog]=0 [summary_box]=1)
 for what in box prompt progress_box summary_box import_dialog; do
-    for how in quit window_manager session_end; do
+    hows=(quit window_manager session_end)
+    # The other signals a session or a terminal sends take the same road: shown on two rows.
+    case $what in box | progress_box) hows+=(interrupt hangup) ;; esac
+    for how in "${hows[@]}"; do
         case_name="$what closed by $how"
         library=$work/$what-$how
         mkdir -p "$library"
