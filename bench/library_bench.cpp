@@ -163,10 +163,9 @@ void BM_LibraryReadWhole(benchmark::State& state) {
     double cpu_ms = 0, whole_ms = 0;
     for (auto _ : state) {
         QEventLoop loop;
-        const auto connection =
-            QObject::connect(&songs, &SongLibrary::rows_changed, &loop, [&](std::size_t from) {
-                if (from == 0 && !songs.loading()) loop.quit();
-            });
+        const auto connection = QObject::connect(&songs, &SongLibrary::rows_changed, &loop, [&] {
+            if (!songs.loading()) loop.quit();
+        });
         QElapsedTimer clock;
         clock.start();
         const double cpu_before = thread_cpu_ms();

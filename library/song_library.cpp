@@ -156,10 +156,10 @@ void SongLibrary::drain_loaded_batches(bool wait) {
         if (sliced) schedule_drain();
         return;
     }
-    end_load();
+    end_load(from);
 }
 
-void SongLibrary::end_load() {
+void SongLibrary::end_load(std::size_t from) {
     const std::optional<std::string> failure = loader_->failure();
     const std::size_t unreadable = loader_->passed_over();
     loader_.reset();
@@ -175,10 +175,16 @@ void SongLibrary::end_load() {
     // Another program's commit during the load may be in the rows read or not: read again.
     if (store_.take_foreign_commits()) {
         start_load();
-    } else {
-        merge_pending();
+        emit rows_changed(0);
+        return;
     }
-    emit rows_changed(0);
+    if (!pending_.empty()) {
+        merge_pending();  // rows among those shown: the list is made again
+        emit rows_changed(0);
+        return;
+    }
+    // Only rows after those shown: the list keeps its current row, selection and scroll.
+    emit rows_changed(from);
 }
 
 void SongLibrary::wait_until_loaded() {

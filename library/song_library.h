@@ -69,7 +69,7 @@ class SongLibrary final : public QObject, private LibraryObserver {
   signals:
     // The rows changed under whoever shows them, on the event loop: from row `from` on they are
     // new (the rows before it are as they were), or from 0 any row may have changed, as when a
-    // load ends.
+    // read starts again or songs added during one are put in their places.
     void rows_changed(std::size_t from);
     // The library could not be read or written; `what` is the reason.
     void failed(const QString& what);
@@ -84,7 +84,8 @@ class SongLibrary final : public QObject, private LibraryObserver {
     // Appends the batches the loading thread has ready: all of them with `wait` (until the load
     // ends), else for one slice of the event loop's time.
     void drain_loaded_batches(bool wait);
-    void end_load();
+    // Ends the load, whose last rows start at `from`, and tells the list what changed.
+    void end_load(std::size_t from);
     void append(const TitleBatch& batch);
     void merge_pending();
     void say_unreadable(std::size_t unreadable);

@@ -5,6 +5,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/tonnelix_app.h"
@@ -109,6 +111,24 @@ TEST_F(LargeLibraryTest, TheListFollowsALongReadInOrderAndEndsWhole) {
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
     EXPECT_EQ(list_rows(app->library_listbox),
               test_support::qstrings(test_support::all_titles(*store)));
+}
+
+// What the user did in the list while it was read stays once the read ends: the current row, the
+// selection and where the list was scrolled to.
+TEST_F(LargeLibraryTest, TheReadsEndKeepsTheCurrentRowAndTheScroll) {
+    add_numbered_songs(30001, 300000);
+    start();
+    ASSERT_TRUE(app->songs.loading());
+    QListView* list = app->library_listbox;
+    list->setCurrentIndex(app->library_model->index(40));
+    list->scrollTo(list->currentIndex(), QAbstractItemView::PositionAtTop);
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->songs.loading(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->currentIndex().row(), 40);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(40));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
 }
 
 }  // namespace
