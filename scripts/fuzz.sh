@@ -33,7 +33,10 @@ seed() {  # target -> corpus directory with its seeds
         fuzz_probe_wav) cp "$fixtures"/*.wav "$fixtures"/*.WAV "$corpus"/ ;;
         fuzz_probe_mp3) cp "$fixtures"/*.mp3 "$corpus"/ ;;
         fuzz_probe_flac) cp "$fixtures"/*.flac "$corpus"/ ;;
-        fuzz_title) printf '/music/01. Intro.mp3' >"$corpus/a"; printf 'C:\\M\\.mp3' >"$corpus/b" ;;
+        fuzz_title)  # paths, and titles with capitals that lower alone, to two code points, by context
+            printf '/music/01. Intro.mp3' >"$corpus/a"; printf 'C:\\M\\.mp3' >"$corpus/b"
+            printf 'Chanson d\xc3\xa9t\xc3\xa9 \xc3\x89T\xc3\x89 ABCDEFGHIJ' >"$corpus/c"
+            printf '\xce\xa3\xce\x91\xce\xa3 \xc4\xb0stanbul STRASSE \xf0\x90\x90\x80' >"$corpus/d" ;;
         fuzz_drop_walk)  # a folder holding a song, a link back up and a link to the song
             printf '\x00\x00dossier\x00\x01\x01chanson\x01\x03\x01boucle\x00\x00\x03\x01lien\x00\x02' >"$corpus/a"
             printf '\x00\x00a\x00\x00\x01b\x00\x03\x01c\x00\x02\x03\x02d\x00\x01\x01\x03e\x01' >"$corpus/b" ;;
