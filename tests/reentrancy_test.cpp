@@ -68,6 +68,10 @@ void PrintTo(const InsideCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+// A walk's first tick comes 15 ms into it: 5,000 files were sometimes walked sooner than that, and
+// the close asked at the tick then never came.
+constexpr int kWalkedFolders = 400;
+
 const InsideCase kInside[] = {
     {"QuitDuringADropsWalkKeepsNothingOfIt",
      [](ReentrancyTest& t) -> std::int64_t {
@@ -75,7 +79,7 @@ const InsideCase kInside[] = {
          t.dialogs.on_walk_tick = [&t](int tick) {
              if (tick == 1) t.app->on_close();
          };
-         t.app->drop_files({t.tree(100)});
+         t.app->drop_files({t.tree(kWalkedFolders)});
          return 0;
      }},
     {"TheWindowManagersCloseDuringADropsWalk",
@@ -83,7 +87,7 @@ const InsideCase kInside[] = {
          t.dialogs.on_walk_tick = [&t](int tick) {
              if (tick == 1) t.root->close();
          };
-         t.app->drop_files({t.tree(100)});
+         t.app->drop_files({t.tree(kWalkedFolders)});
          return 0;
      }},
     {"QuitDuringADropsBatchesKeepsTheBatchesCommitted",
