@@ -50,6 +50,24 @@ std::string unix_name_under_wine(const std::filesystem::path& path) {
     return out;
 }
 
+// The path of what `path` names with every link on the way followed, as the system resolves it:
+// the C++ library's canonical path keeps the links as they are on Windows.
+std::filesystem::path resolved(const std::filesystem::path& path) {
+    const Handle handle = open_to_ask(path, 0);
+    if (!handle.valid()) return path;
+    std::wstring out(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(
+            handle.get(), out.data(), DWORD(out.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) return path;
+        if (length < out.size()) {
+            out.resize(length);
+            return out;
+        }
+        out.resize(length);
+    }
+}
+
 }  // namespace
 
 std::optional<FileIdentity> identity_of(const std::filesystem::path& path) {
@@ -77,9 +95,10 @@ bool refuses_writes(const std::filesystem::path& path) {
 
 bool is_system_folder(const std::filesystem::path& real) {
     // Windows keeps no endless trees among its files. Under Wine a drive leads into the host's
-    // own tree, and there its /proc, /sys, /dev and /run are as endless as on Linux.
+    // own tree, and there its /proc, /sys, /dev and /run are as endless as on Linux; a link of
+    // the host's may lead there from any folder.
     if (!windows::under_wine()) return false;
-    const std::filesystem::path host(unix_name_under_wine(real));
+    const std::filesystem::path host(unix_name_under_wine(resolved(real)));
     for (const char* top : {"/proc", "/sys", "/dev", "/run"}) {
         const std::filesystem::path system(top);
         auto [mismatch, _] = std::mismatch(system.begin(), system.end(), host.begin(), host.end());

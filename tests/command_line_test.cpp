@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "library/audio_formats.h"
+#include "os/paths.h"
 #include "playback/open_argument.h"
 #include "support/workdir.h"
 
@@ -88,7 +89,7 @@ class AudioFileNamedTest : public WorkdirTest, public ::testing::WithParamInterf
     void SetUp() override {
         WorkdirTest::SetUp();
         for (const char* name : {"Chanson.mp3", "Été 2.FLAC", "notes.txt", "Clip.ogg"}) {
-            std::ofstream(path(name)) << "x";
+            std::ofstream(os::path_of(path(name))) << "x";  // the name as the program's text
         }
         QDir().mkpath(QString::fromStdString(path("album.wav")));
     }

@@ -5,10 +5,12 @@
 #include <QListView>
 #include <QMimeData>
 #include <QUrl>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "os/paths.h"
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"
@@ -20,8 +22,11 @@ namespace {
 using namespace test_support;
 namespace fs = std::filesystem;
 
-// A file of the tree; its bytes do not matter, an import never opens it.
-void touch(const fs::path& file) {
+// A file of the tree, its name below `folder` as the program's text (UTF-8 on Windows, where a
+// narrow name would be read in another code page); its bytes do not matter, an import never
+// opens it.
+void touch(const fs::path& folder, const std::string& relative) {
+    const fs::path file = folder / os::path_of(relative);
     fs::create_directories(file.parent_path());
     std::ofstream(file) << "x";
 }
@@ -46,20 +51,20 @@ ShownMessage summary(MessageKind kind, int added, int refused, int ignored) {
 const TreeCase kTrees[] = {
     {"NestedFoldersDepthFirstByName",
      [](const fs::path& d) {
-         touch(d / "Artiste B/Album 2/b.mp3");
-         touch(d / "Artiste A/Album 1/02 x.flac");
-         touch(d / "Artiste A/Album 1/01 y.WAV");
-         touch(d / "top.Mp3");
+         touch(d, "Artiste B/Album 2/b.mp3");
+         touch(d, "Artiste A/Album 1/02 x.flac");
+         touch(d, "Artiste A/Album 1/01 y.WAV");
+         touch(d, "top.Mp3");
      },
      {},
      {"01 y", "02 x", "b", "top"},
      std::nullopt},
     {"OtherFilesAndAnEmptyFolder",
      [](const fs::path& d) {
-         touch(d / "a.mp3");
-         touch(d / "notes.txt");
-         touch(d / "cover.jpg");
-         touch(d / "sans extension");
+         touch(d, "a.mp3");
+         touch(d, "notes.txt");
+         touch(d, "cover.jpg");
+         touch(d, "sans extension");
          fs::create_directories(d / "vide");
      },
      {},
@@ -67,8 +72,8 @@ const TreeCase kTrees[] = {
      summary(MessageKind::information, 1, 0, 3)},
     {"ALinkLoopEndsAndLinksToFilesAreFollowed",
      [](const fs::path& d) {
-         touch(d / "a.mp3");
-         touch(d / "sous/b.mp3");
+         touch(d, "a.mp3");
+         touch(d, "sous/b.mp3");
          link_to_folder("..", d / "sous/retour");
          link_to_file("../a.mp3", d / "sous/lien.mp3");
      },
@@ -83,7 +88,7 @@ const TreeCase kTrees[] = {
          };
          for (int level = 0; level < 17; ++level) {
              const fs::path here = d / named("n", level);
-             touch(here / (named("f", level) + ".mp3"));
+             touch(here, named("f", level) + ".mp3");
              if (level == 16) break;
              link_to_folder(named("../n", level + 1), here / "a");
              link_to_folder(named("../n", level + 1), here / "b");
@@ -97,7 +102,7 @@ const TreeCase kTrees[] = {
      summary(MessageKind::information, 17, 0, 16 + 16)},
     {"TheSystemsOwnFoldersAreNeverEntered",
      [](const fs::path& d) {
-         touch(d / "a.mp3");
+         touch(d, "a.mp3");
          for (const char* system : {"/proc", "/sys", "/dev", "/run"}) {
              link_to_folder(system, d / (std::string("lien-") + (system + 1)));
          }
@@ -105,31 +110,53 @@ const TreeCase kTrees[] = {
      {},
      {"a"},
      summary(MessageKind::information, 1, 0, 4)},
+    // Nor any folder inside them.
+    {"NoFolderInsideTheSystemsOwnIsEntered",
+     [](const fs::path& d) {
+         touch(d, "a.mp3");
+         for (const char* system : {"/proc/self", "/sys/kernel", "/dev/shm", "/run/lock"}) {
+             link_to_folder(system,
+                            d / (std::string("lien-") + (std::strchr(system + 1, '/') + 1)));
+         }
+     },
+     {},
+     {"a"},
+     summary(MessageKind::information, 1, 0, 4)},
     {"DuplicatesInTheDropAndAgainstTheLibrary",
      [](const fs::path& d) {
-         touch(d / "Déjà.mp3");
-         touch(d / "x/double.mp3");
-         touch(d / "y/double.flac");
+         touch(d, "Déjà.mp3");
+         touch(d, "x/double.mp3");
+         touch(d, "y/double.flac");
      },
      {"Déjà"},
      {"double"},
      summary(MessageKind::information, 1, 2, 0)},
     {"NothingNewIsAnError",
-     [](const fs::path& d) { touch(d / "a.mp3"); },
+     [](const fs::path& d) { touch(d, "a.mp3"); },
      {"a"},
      {},
      summary(MessageKind::error, 0, 1, 0)},
     {"StrangeNames",
      [](const fs::path& d) {
-         touch(d / "l'été \"x\".mp3");
-         touch(d / "x'); DROP TABLE songs;--.mp3");
-         touch(d / "deux\nlignes.wav");
-         touch(d / "Élan.flac");
-         touch(d / std::string("\xff\xfe invalide.mp3"));  // not UTF-8: could never be reopened
+         touch(d, "l'été \"x\".mp3");
+         touch(d, "x'); DROP TABLE songs;--.mp3");
+         touch(d, "deux\nlignes.wav");
+         touch(d, "Élan.flac");
+         touch(d, std::string("\xff\xfe invalide.mp3"));  // not UTF-8: could never be reopened
      },
      {},
      {"deux\nlignes", "l'été \"x\"", "x'); DROP TABLE songs;--", "Élan"},
      summary(MessageKind::information, 4, 0, 1)},
+    // What of them every system can name.
+    {"StrangeNamesEverySystemAllows",
+     [](const fs::path& d) {
+         touch(d, "l'été (x).mp3");
+         touch(d, "x'); DROP TABLE songs;--.mp3");
+         touch(d, "Élan.flac");
+     },
+     {},
+     {"l'été (x)", "x'); DROP TABLE songs;--", "Élan"},
+     std::nullopt},
 };
 
 void PrintTo(const TreeCase& c, std::ostream* out) {
@@ -139,8 +166,10 @@ void PrintTo(const TreeCase& c, std::ostream* out) {
 class DropTest : public AppTest {
   protected:
     void TearDown() override {
+        // First, and never through a link: names the toolkit cannot spell, so its cleanup cannot
+        // either, and links that lead out of the tree (to the root, even).
+        remove_tree(drop_dir());
         AppTest::TearDown();
-        fs::remove_all(drop_dir());  // names the toolkit cannot spell, so its cleanup cannot either
     }
     fs::path drop_dir() { return fs::path(path("drop")); }
     std::vector<std::string> titles_by_id() {
@@ -172,7 +201,7 @@ TEST_P(DropTreeTest, StoresTheAudioFilesInWalkOrderAndSumsUp) {
     for (const std::string& file :
          PeerConnection("tonnelix.db").column("SELECT file_path FROM songs WHERE id > 0")) {
         if (file.rfind("/avant/", 0) == 0) continue;
-        EXPECT_TRUE(fs::exists(file)) << file;
+        EXPECT_TRUE(fs::exists(os::path_of(file))) << file;
     }
 }
 
@@ -181,19 +210,19 @@ INSTANTIATE_TEST_SUITE_P(Trees, DropTreeTest, ::testing::ValuesIn(kTrees),
 
 TEST_F(DropTest, AnUnreadableFolderIsIgnored) {
     if (runs_as_root()) GTEST_SKIP() << "root reads every folder";
-    touch(drop_dir() / "a.mp3");
-    touch(drop_dir() / "fermé/b.mp3");
-    fs::permissions(drop_dir() / "fermé", fs::perms::none);
+    touch(drop_dir(), "a.mp3");
+    touch(drop_dir(), "fermé/b.mp3");
+    fs::permissions(drop_dir() / os::path_of("fermé"), fs::perms::none);
     start();
     app->drop_files({QUrl::fromLocalFile(QString::fromStdString(drop_dir().string()))});
-    fs::permissions(drop_dir() / "fermé", fs::perms::owner_all);
+    fs::permissions(drop_dir() / os::path_of("fermé"), fs::perms::owner_all);
     EXPECT_EQ(titles_by_id(), std::vector<std::string>{"a"});
     EXPECT_EQ(dialogs.messages,
               std::vector<ShownMessage>{summary(MessageKind::information, 1, 0, 1)});
 }
 
 TEST_F(DropTest, ANonLocalUriImportsNothing) {
-    touch(drop_dir() / "a.mp3");
+    touch(drop_dir(), "a.mp3");
     start();
     app->drop_files({QUrl::fromLocalFile(QString::fromStdString((drop_dir() / "a.mp3").string())),
                      QUrl("sftp://serveur/musique/b.mp3")});
@@ -203,7 +232,7 @@ TEST_F(DropTest, ANonLocalUriImportsNothing) {
 }
 
 TEST_F(DropTest, CancellingStopsAfterTheCurrentBatchAndKeepsIt) {
-    for (int i = 0; i < 3000; ++i) touch(drop_dir() / (std::to_string(10000 + i) + ".mp3"));
+    for (int i = 0; i < 3000; ++i) touch(drop_dir(), std::to_string(10000 + i) + ".mp3");
     start();
     dialogs.cancel_progress_at = 1;  // at the first report: after the first batch
     app->drop_files({QUrl::fromLocalFile(QString::fromStdString(drop_dir().string()))});
@@ -220,7 +249,7 @@ TEST_F(DropTest, CancellingStopsAfterTheCurrentBatchAndKeepsIt) {
 // A link to the root would walk the whole machine: the box is up from the start of the walk, and
 // its cancel stops the walk at its next tick, keeping nothing of it.
 TEST_F(DropTest, CancellingDuringTheWalkStopsItAndKeepsNothing) {
-    touch(drop_dir() / "a.mp3");
+    touch(drop_dir(), "a.mp3");
     link_to_folder("/", drop_dir() / "racine");
     start();
     dialogs.cancel_walk_at_tick = 3;
@@ -232,7 +261,7 @@ TEST_F(DropTest, CancellingDuringTheWalkStopsItAndKeepsNothing) {
 }
 
 TEST_F(DropTest, AFileManagersDropOnTheLibraryScreenImports) {
-    touch(drop_dir() / "a.mp3");
+    touch(drop_dir(), "a.mp3");
     start();
     root->show();
     QMimeData mime;

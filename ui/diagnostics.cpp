@@ -6,6 +6,8 @@
 namespace tonnelix {
 
 void write_diagnostic(std::string_view prefix, std::string_view text) {
+    // One line whatever the text: a library's message on Windows ends in the system's own line end.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     std::string line;
     line.reserve(prefix.size() + text.size() + 1);
     line.append(prefix).append(text).push_back('\n');

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds Tonnelix for Windows x86-64 into a folder (default build-windows/), against the
 # libraries scripts/windows/libraries.sh finds. Configures once; any further arguments go to the
-# first configure. Usage: scripts/windows/build.sh [DIR [CMAKE_ARGUMENT...]]
+# first configure; JOBS (default: every core) caps the build's jobs.
+# Usage: scripts/windows/build.sh [DIR [CMAKE_ARGUMENT...]]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 "$here/scripts/setup.sh" windows
@@ -13,4 +14,4 @@ if [ ! -f "$dir/build.ninja" ]; then
         -DCMAKE_TOOLCHAIN_FILE="$here/scripts/windows/toolchain.cmake" \
         -DTONNELIX_WINDOWS_LIBRARIES="$libraries" -DTONNELIX_BENCH=OFF "$@"
 fi
-nice -n 10 cmake --build "$dir" -j "$(nproc)"
+nice -n 10 cmake --build "$dir" -j "${JOBS:-$(nproc)}"

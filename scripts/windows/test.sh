@@ -7,7 +7,8 @@
 #   3. the real program driven by real X key presses (tests/windows/real_keys_under_wine.sh);
 #   4. the installer and the portable zip (scripts/windows/package.sh), installed silently,
 #      started, handed a file, uninstalled (tests/windows/install_under_wine.sh).
-# Arguments go to CTest (scripts/windows/test.sh -R Store).
+# TONNELIX_WINDOWS_CHECKS names the ones to run (default: "suite sound keys install"); arguments
+# go to CTest (scripts/windows/test.sh -R Store). JOBS: the suite's cases at once (default 2).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 dir=$here/build-windows
@@ -24,20 +25,43 @@ trap cleanup EXIT
 export WINEPREFIX=$scratch/prefix
 "$here/scripts/windows/wine_prefix.sh" "$WINEPREFIX"
 
-echo "== the suite under Wine"
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "$@"
+checks=" ${TONNELIX_WINDOWS_CHECKS:-suite sound keys install} "
 
-echo "== real sound under Wine"
-host=$dir/host
-[ -f "$host/build.ninja" ] ||
-    cmake -S "$here/tests/windows" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-nice -n 10 cmake --build "$host" -j "$(nproc)" >/dev/null
-"$here/scripts/windows/xvfb_run.sh" "$host/real_sound_under_wine" "$dir/tonnelix.exe" \
-    "$here/scripts/windows/wine.sh"
+if [[ $checks == *" suite "* ]]; then
+    echo "== the suite under Wine"
+    # One wineserver for the whole run, and Wine's own services (its desktop, its RPC server)
+    # started before the first case by the suite itself: a server of its own per case, and its
+    # services, cost seconds each; a service a case starts holds that case's output open, and
+    # CTest waits for it until the end.
+    wineserver -p
+    "$here/scripts/windows/wine.sh" "$dir/tests/tonnelix_tests.exe" --gtest_list_tests \
+        >/dev/null 2>&1 </dev/null
+    status=0
+    nice -n 5 ctest --test-dir "$dir" --output-on-failure -j "${JOBS:-2}" "$@" || status=$?
+    # Wine's desktop keeps the display it started with, none here: the checks below start the
+    # server again under an X server of their own.
+    wineserver -k
+    wineserver -w
+    [ "$status" -eq 0 ] || exit "$status"
+fi
 
-echo "== real keys under Wine"
-"$here/tests/windows/real_keys_under_wine.sh" "$dir/tonnelix.exe"
+if [[ $checks == *" sound "* ]]; then
+    echo "== real sound under Wine"
+    host=$dir/host
+    [ -f "$host/build.ninja" ] ||
+        cmake -S "$here/tests/windows" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    nice -n 10 cmake --build "$host" -j "${JOBS:-$(nproc)}" >/dev/null
+    "$here/scripts/windows/xvfb_run.sh" "$host/real_sound_under_wine" "$dir/tonnelix.exe" \
+        "$here/scripts/windows/wine.sh"
+fi
 
-echo "== the installer under Wine"
-"$here/scripts/windows/package.sh" "$dir"
-"$here/tests/windows/install_under_wine.sh" "$dir"
+if [[ $checks == *" keys "* ]]; then
+    echo "== real keys under Wine"
+    "$here/tests/windows/real_keys_under_wine.sh" "$dir/tonnelix.exe"
+fi
+
+if [[ $checks == *" install "* ]]; then
+    echo "== the installer under Wine"
+    "$here/scripts/windows/package.sh" "$dir"
+    "$here/tests/windows/install_under_wine.sh" "$dir"
+fi

@@ -29,4 +29,8 @@ std::size_t resident_bytes();
 void link_to_folder(const std::filesystem::path& target, const std::filesystem::path& link);
 void link_to_file(const std::filesystem::path& target, const std::filesystem::path& link);
 
+// Removes `folder` and everything in it, links as links: never what a link leads to, out of the
+// tree (std::filesystem::remove_all follows them where the C++ library has no links).
+void remove_tree(const std::filesystem::path& folder);
+
 }  // namespace tonnelix::test_support

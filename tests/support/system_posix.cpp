@@ -27,6 +27,10 @@ void link_to_file(const std::filesystem::path& target, const std::filesystem::pa
     std::filesystem::create_symlink(target, link);
 }
 
+void remove_tree(const std::filesystem::path& folder) {
+    std::filesystem::remove_all(folder);
+}
+
 std::size_t resident_bytes() {
     std::ifstream statm("/proc/self/statm");
     std::size_t pages = 0, resident = 0;

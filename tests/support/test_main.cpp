@@ -2,6 +2,7 @@
 // audio in real time so positions advance as they would on a sound card.
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QtGlobal>
 
 #include "app/guarded_application.h"
@@ -13,6 +14,13 @@ int main(int argc, char** argv) {
     // Where the offscreen platform finds its fonts when the system does not say (Windows).
     constexpr const char* kFonts = TONNELIX_TEST_FONTS;
     if (*kFonts && !qEnvironmentVariableIsSet("QT_QPA_FONTDIR")) qputenv("QT_QPA_FONTDIR", kFonts);
+    // A bare folder of fonts has no aliases: Windows' names stand for the metric-compatible faces
+    // there, as fontconfig makes them on Linux and the Wine prefix's font replacements do for the
+    // program itself.
+    if (*kFonts) {
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    }
     testing::InitGoogleTest(&argc, argv);
     tonnelix::GuardedApplication app(argc, argv);
     return RUN_ALL_TESTS();

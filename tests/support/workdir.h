@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "os/paths.h"
+
 namespace tonnelix::test_support {
 
 // Each test runs in a fresh temporary working directory, so tonnelix.db and image/ are real files
@@ -20,8 +22,10 @@ class WorkdirTest : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::current_path(previous_); }
 
+    // The path of `name` in the working directory, as the program's text: a narrow name given to
+    // std::filesystem on Windows would be read in another code page.
     std::string path(const std::string& name) const {
-        return (std::filesystem::path(dir_.path().toStdString()) / name).string();
+        return os::text_of(os::path_of(dir_.path().toStdString()) / os::path_of(name));
     }
 
     // A fixture committed under tests/fixtures.
