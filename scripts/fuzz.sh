@@ -53,7 +53,10 @@ seed() {  # target -> corpus directory with its seeds
     echo "$corpus"
 }
 
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# An allocation too large to make gives null, as the C library's does: SDL asks calloc for a negative
+# count on a WAV with an absurd rate, and copes with the null it gets outside the sanitizer.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=offscreen
 # Runs one target; fails when it found something (its input is then in the findings folder).
 run() {
