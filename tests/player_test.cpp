@@ -96,7 +96,9 @@ TEST_F(PlayerTest, ATrackThatWillNotPlayLeavesNothingLoaded) {
     ASSERT_TRUE(player->play(track("cbr.mp3"), "Bonne"));
     QSignalSpy failed(&*player, &Player::failed);
     QSignalSpy ended(&*player, &Player::ended);
-    EXPECT_FALSE(player->play(track("text.mp3"), "Texte"));
+    player->play(track("text.mp3"), "Texte");
+    // Refused by the sound thread, which reads the file off the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() > 0; }, 2000));
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), track("text.mp3"));
     EXPECT_FALSE(failed.at(0).at(1).toString().isEmpty()) << "the decoder's reason is carried";
@@ -112,6 +114,8 @@ TEST_F(PlayerTest, ATrackThatWillNotPlayLeavesNothingLoaded) {
 
 TEST_F(PlayerTest, SeeksAreClampedAtTheStartAndEndTheTrackPastItsEnd) {
     player->play(track("flac16.flac"), "Piste");
+    // Probed off the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->length() > 0; }, 2000));
     QSignalSpy seeked(&*player, &Player::seeked);
     QSignalSpy ended(&*player, &Player::ended);
     player->seek_to(1.5);
