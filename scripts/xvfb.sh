@@ -20,10 +20,12 @@ fail() {
     exit 1
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY for the program.
+# Starts Xvfb on a free display number and exports DISPLAY for the program. The numbers are drawn
+# from TONNELIX_XVFB_DISPLAYS ("FIRST-LAST", 100-999 unless set), for a machine whose users share
+# out the displays among them.
 start_xvfb() {
     local number
-    for number in $(shuf -i 100-999 -n 20); do
+    for number in $(shuf -i "${TONNELIX_XVFB_DISPLAYS:-100-999}" -n 20); do
         [ -e "/tmp/.X$number-lock" ] && continue
         # -noreset: an X server resets when its last client leaves, and a program connecting
         # during that reset (just after the readiness check below disconnects) is refused.
