@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "playback/file_check.h"
 #include "playback/sdl_sound_backend.h"
 
 namespace tonnelix {
@@ -34,6 +35,12 @@ void AudioOutput::shut_down() {
 
 std::uint64_t AudioOutput::play_file(const std::string& file_path, double start_seconds) {
     if (!open_) throw std::runtime_error("sortie audio fermée");
+    // Checked before the mixer opens it: it would block on a FIFO, or read a huge file that is
+    // not what its name says to its end before refusing it.
+    if (std::optional<std::string> why = reason_not_to_play(file_path)) {
+        halt();
+        throw std::runtime_error(*why);
+    }
     ++track_;
     active_ = true;
     length_ = 0;

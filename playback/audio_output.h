@@ -40,9 +40,9 @@ class AudioOutput {
     bool is_open() const { return open_; }
 
     // Starts the file from `start_seconds`, replacing whatever plays, and gives the start's
-    // number, which the events about it carry. A file that must not be handed to the mixer (see
-    // reason_not_to_play), the decoder's refusal and a missing output all come later, as events
-    // from the sound thread. Throws std::runtime_error once the output is shut down.
+    // number, which the events about it carry. Throws std::runtime_error with the reason, sending
+    // nothing, when the file must not be handed to the mixer (see reason_not_to_play); the
+    // decoder's refusal and a missing output come later, as events.
     std::uint64_t play_file(const std::string& file_path, double start_seconds = 0);
     // Stops whatever plays at once; the device rests.
     void halt();

@@ -30,8 +30,7 @@ class Player final : public QObject {
 
     // Stops what plays and starts `file_path` as `title`, with a progress tick at once; its length
     // follows by `trackChanged` once probed. A file that cannot be played leaves the player
-    // stopped with nothing loaded once the sound thread refused it, and says so by `failed`, from
-    // the event loop. False when the output is shut down.
+    // stopped with nothing loaded, and says so by `failed`. True when it plays.
     bool play(const QString& file_path, const QString& title);
     // The pause button: pauses or resumes; with no track playing (after an end, a stop or a
     // failure), starts the last track again from its start.

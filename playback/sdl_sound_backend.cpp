@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "playback/file_check.h"
-
 namespace tonnelix {
 
 namespace {
@@ -140,12 +138,6 @@ void SdlSoundBackend::load_from(double seconds) {
     } else {
         music_ = Mix_LoadMUS(path_.c_str());
     }
-}
-
-std::optional<std::string> SdlSoundBackend::refusal(const std::string& path) const {
-    // The mixer would block on a FIFO, or read a huge file that is not what its name says to its
-    // end before refusing it.
-    return reason_not_to_play(path);
 }
 
 std::optional<std::string> SdlSoundBackend::load(const std::string& path, double seconds) {

@@ -26,7 +26,6 @@ class SdlSoundBackend final : public SoundBackend {
     std::optional<std::string> probe() override;
     void close() override;
     void thread_ends() override;
-    std::optional<std::string> refusal(const std::string& path) const override;
     std::optional<std::string> load(const std::string& path, double seconds) override;
     std::optional<std::string> play(bool paused) override;
     void pause() override;

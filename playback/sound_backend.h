@@ -23,12 +23,6 @@ class SoundBackend {
     // Called on the device's thread as it ends, after the last close: lets go of what the
     // backend's library keeps for that thread.
     virtual void thread_ends() {}
-    // Why `path` must not be handed to the decoder at all, or no value when it may; asked before
-    // the device opens, so that such a file is refused for what it is, output or not.
-    virtual std::optional<std::string> refusal(const std::string& path) const {
-        (void)path;
-        return std::nullopt;
-    }
     // Loads the file into the stream, set to begin at `seconds`, not playing yet; the decoder's
     // reason when it refuses.
     virtual std::optional<std::string> load(const std::string& path, double seconds) = 0;

@@ -192,11 +192,6 @@ void SoundDevice::handle_start(Start start) {
     paused_ = false;
     parked_ = false;
     track_ = start;
-    // Here, not on the event loop: the file is read, and a busy disk takes its time.
-    if (std::optional<std::string> refused = backend_->refusal(start.path)) {
-        give_up(refused);
-        return;
-    }
     const bool open = state_ == DeviceState::waking || state_ == DeviceState::running ||
                       state_ == DeviceState::draining;
     if (open && backend_->lost()) {

@@ -96,9 +96,7 @@ TEST_F(PlayerTest, ATrackThatWillNotPlayLeavesNothingLoaded) {
     ASSERT_TRUE(player->play(track("cbr.mp3"), "Bonne"));
     QSignalSpy failed(&*player, &Player::failed);
     QSignalSpy ended(&*player, &Player::ended);
-    player->play(track("text.mp3"), "Texte");
-    // Refused by the sound thread, which reads the file off the event loop.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() > 0; }, 2000));
+    EXPECT_FALSE(player->play(track("text.mp3"), "Texte"));
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), track("text.mp3"));
     EXPECT_FALSE(failed.at(0).at(1).toString().isEmpty()) << "the decoder's reason is carried";

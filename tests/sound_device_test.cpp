@@ -119,28 +119,6 @@ TEST_F(SoundDeviceTest, NoOutputAndARefusedFileAreReportedAndLeaveTheDeviceClose
     EXPECT_EQ(backend->calls(), (Calls{"open", "open", "load b.flac 0", "close"}));
 }
 
-TEST_F(SoundDeviceTest, AFileTheDecoderMustNotSeeIsRefusedBeforeAnyOpenAndStopsWhatPlays) {
-    backend->unplayable = "fifo.mp3";
-    // No output at all: what is said is still the file's reason, and nothing was opened for it.
-    backend->no_output = "pas de serveur";
-    device->start(1, "fifo.mp3", 0);
-    auto failed = events.take(Kind::failed);
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->track, 1u);
-    EXPECT_EQ(failed->reason, "pas un fichier ordinaire");
-    EXPECT_EQ(backend->calls(), Calls{});
-
-    // Over a track that plays: that one stops and the device rests.
-    backend->no_output.reset();
-    start_running();
-    device->start(2, "fifo.mp3", 0);
-    failed = events.take(Kind::failed);
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->track, 2u);
-    EXPECT_EQ(failed->state, DeviceState::resting);
-    EXPECT_EQ(backend->calls(), (Calls{"open", "load a.flac 0", "play", "unload", "close"}));
-}
-
 TEST_F(SoundDeviceTest, AnEndIsReportedThenTheTailIsHeardBeforeTheDeviceRests) {
     start_running();
     backend->run_out();

@@ -37,10 +37,6 @@ class FakeSoundBackend final : public SoundBackend {
         note("close");
         open_ = false;
     }
-    std::optional<std::string> refusal(const std::string& path) const override {
-        if (path == unplayable) return std::string("pas un fichier ordinaire");
-        return std::nullopt;
-    }
     std::optional<std::string> load(const std::string& path, double seconds) override {
         note("load " + path + " " + std::to_string(int(seconds * 1000)));
         if (refused) return *refused;
@@ -100,7 +96,6 @@ class FakeSoundBackend final : public SoundBackend {
 
     std::optional<std::string> no_output;  // set before the call that must meet it
     std::optional<std::string> refused;
-    std::string unplayable;  // a path refused before the decoder may see it
 
   private:
     void note(std::string call) {
