@@ -46,7 +46,7 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
     root_layout->setSpacing(0);
 
     player = std::make_unique<Player>(
-        audio, [this](const QString& file_path) { return get_audio_duration(file_path); });
+        audio, [](const QString& file_path) { return get_audio_duration(file_path); });
 
     build_library_screen();
     build_player_screen();

@@ -94,8 +94,9 @@ class TonnelixApp {
     void confirm_add_to_playlist(QListWidget* listbox, RowId song_id);
 
     // playback/app_playback.cpp: the application's playback operations, short calls into Player.
-    // The track's length in seconds, or 0 with a diagnostic line when it cannot be read.
-    double get_audio_duration(const QString& file_path);
+    // The track's length in seconds, or 0 with a diagnostic line when it cannot be read. Static:
+    // the player calls it off the event loop.
+    static double get_audio_duration(const QString& file_path);
     // Shows the player screen; playback is untouched.
     void show_player();
     // Shows the library screen; playback is untouched.

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -197,10 +198,20 @@ double longest_stall_ms(const std::function<void()>& act, int watch_ms) {
     return double(longest) / 1e6;
 }
 
+// Asks the kernel to forget the file's pages, as a machine that read or wrote much since does:
+// the next read of it goes to the disk.
+void drop_from_cache(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 // The event loop's longest stall while a track starts on a real sound server (a private
 // PulseAudio with a null sink, unrecorded), the device found resting (argument 0: nothing played
 // for a while), running (1: another track plays) or lost (2: the server was killed while a track
-// played, and is back). Each iteration's time is that stall.
+// played, and is back), or resting with the file no longer in the page cache (3). Each
+// iteration's time is that stall.
 void BM_StartStallReal(benchmark::State& state) {
     QTemporaryDir server_dir;
     test_support::SoundServer server(server_dir.path().toStdString());
@@ -229,6 +240,11 @@ void BM_StartStallReal(benchmark::State& state) {
                     if (!server.start(/*recorded=*/false))
                         state.SkipWithError(server.error.c_str());
                     break;
+                case 3:
+                    app.player->stop();
+                    QTest::qWait(1500);
+                    drop_from_cache(tracks().path("mp3"));
+                    break;
             }
             state.ResumeTiming();
             const double stall = longest_stall_ms([&] { app.play_song_by_title(title); }, 1500);
@@ -245,6 +261,7 @@ BENCHMARK(BM_StartStallReal)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseManualTime();

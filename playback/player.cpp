@@ -1,11 +1,15 @@
 #include "playback/player.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "playback/audio_output.h"
+#include "playback/file_check.h"
 
 namespace tonnelix {
 
@@ -56,7 +60,7 @@ void Player::take(const DeviceEvent& event) {
     switch (event.kind) {
         case DeviceEvent::Kind::started:
             if (length_ > 0 || event.seconds <= 0) return;
-            length_ = event.seconds;  // the probe could not tell
+            length_ = event.seconds;  // the probe could not tell, or has not yet
             emit trackChanged();
             return;
         case DeviceEvent::Kind::failed:
@@ -90,13 +94,36 @@ bool Player::play(const QString& file_path, const QString& title) {
     timer_->stop();  // one progress loop at a time
     path_ = file_path;
     title_ = title;
-    length_ = probe_(file_path);
-    if (length_ <= 0) length_ = audio_.stream_length();
+    length_ = 0;  // until the probe or the stream tells
     loaded_ = true;
     set_flags(true, false);
     emit trackChanged();
+    probe_length(file_path);
     restart_loop();
     return true;
+}
+
+void Player::probe_length(const QString& file_path) {
+    // On a thread of the pool: an MP3's length is found by reading all of it, and a busy disk
+    // makes a read of a file out of the cache last many frames of the window.
+    QThreadPool::globalInstance()->start([self = QPointer<Player>(this), probe = probe_,
+                                          file_path] {
+        // A FIFO would hold the thread for good: the probe gets what the mixer would take.
+        const double seconds = reason_not_to_play(file_path.toStdString()) ? 0.0 : probe(file_path);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, file_path, seconds] {
+                if (self) self->take_length(file_path, seconds);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Player::take_length(const QString& file_path, double seconds) {
+    // The probe's length wins over the stream's, which may be rounded to its blocks.
+    if (!loaded_ || path_ != file_path || seconds <= 0 || seconds == length_) return;
+    length_ = seconds;
+    emit trackChanged();
 }
 
 void Player::toggle() {

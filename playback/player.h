@@ -21,15 +21,16 @@ class Player final : public QObject {
     enum class Status { stopped, playing, paused };
     Q_ENUM(Status)
 
-    // Gives a track's length in seconds, or 0 when it cannot be read.
+    // Gives a track's length in seconds, or 0 when it cannot be read; called on a thread of the
+    // pool, never on the event loop.
     using LengthProbe = std::function<double(const QString& file_path)>;
 
     Player(AudioOutput& audio, LengthProbe probe, QObject* parent = nullptr);
     ~Player() override;
 
-    // Stops what plays and starts `file_path` as `title`, with a progress tick at once; a file
-    // that cannot be played leaves the player stopped with nothing loaded, and says so by
-    // `failed`. True when it plays.
+    // Stops what plays and starts `file_path` as `title`, with a progress tick at once; its length
+    // follows by `trackChanged` once probed. A file that cannot be played leaves the player
+    // stopped with nothing loaded, and says so by `failed`. True when it plays.
     bool play(const QString& file_path, const QString& title);
     // The pause button: pauses or resumes; with no track playing (after an end, a stop or a
     // failure), starts the last track again from its start.
@@ -56,7 +57,7 @@ class Player final : public QObject {
     // The track started last (also one that would not play), or none.
     const std::optional<QString>& file_path() const { return path_; }
     const QString& title() const { return title_; }
-    // The track's length in seconds; 0 before any and after a failed start.
+    // The track's length in seconds; 0 before any, after a failed start, and until it is known.
     double length() const { return length_; }
     // The stream's own position in seconds; 0 when nothing plays.
     double position() const;
@@ -95,6 +96,9 @@ class Player final : public QObject {
     void take(const DeviceEvent& event);
     // The file will not play: the player stops with nothing loaded, and says so.
     void refuse(const QString& reason);
+    // Probes the file's length off the event loop; take_length gets it.
+    void probe_length(const QString& file_path);
+    void take_length(const QString& file_path, double seconds);
     void set_flags(bool playing, bool paused);
 
     AudioOutput& audio_;

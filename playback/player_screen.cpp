@@ -123,6 +123,9 @@ void TonnelixApp::watch_player() {
 void TonnelixApp::show_track() {
     song_title->setText(player->title());
     if (player->has_track()) progress_scale->setRange(0, whole_seconds(player->length()));
+    // A length known only now (it is probed off the event loop) shows at once, not at the next
+    // tick.
+    if (player->playing()) show_progress(player->position());
     show_play_button();
 }
 

@@ -20,8 +20,9 @@ fail() {
     exit 1
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY for the program. The numbers come from
-# TONNELIX_XVFB_DISPLAYS (default 100-999), for a machine whose users share out the displays.
+# Starts Xvfb on a free display number and exports DISPLAY for the program. The numbers are drawn
+# from TONNELIX_XVFB_DISPLAYS ("FIRST-LAST", 100-999 unless set), for a machine whose users share
+# out the displays among them.
 start_xvfb() {
     local number
     for number in $(shuf -i "${TONNELIX_XVFB_DISPLAYS:-100-999}" -n 20); do

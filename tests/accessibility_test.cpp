@@ -92,7 +92,10 @@ TEST_F(AccessibilityTest, EveryFocusableControlOfEveryWindowHasAName) {
     EXPECT_EQ(nameless(root), QStringList{}) << "player screen";
     QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(app->progress_scale);
     EXPECT_EQ(slider->text(QAccessible::Name), "Position dans la chanson");
-    EXPECT_EQ(slider->text(QAccessible::Description), "00:00 sur 00:02");
+    // The length is probed off the event loop, and said as soon as it is known.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return slider->text(QAccessible::Description) == "00:00 sur 00:02"; }, 2000))
+        << slider->text(QAccessible::Description).toStdString();
     app->player->seek_to(1);
     EXPECT_EQ(slider->text(QAccessible::Description), "00:01 sur 00:02");
 

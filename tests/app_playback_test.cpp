@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <filesystem>
@@ -102,7 +103,10 @@ TEST_F(AppPlaybackTest, ADoubleClickPlaysTheTitleOnThePlayerScreen) {
     EXPECT_TRUE(app->player_frame->isVisible());
     EXPECT_FALSE(app->main_frame->isVisible());
     EXPECT_EQ(app->song_title->text(), "Deux secondes");
-    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:02");
+    // The length is probed off the event loop, and shown as soon as it is known.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return app->progress_label->text() == "00:00 / 00:02"; }, 2000))
+        << app->progress_label->text().toStdString();
     EXPECT_EQ(app->progress_scale->maximum(), 2);
     EXPECT_EQ(app->play_button->text(), "Pause");
     EXPECT_TRUE(app->player->playing());
@@ -131,6 +135,8 @@ TEST_F(AppPlaybackTest, TheSliderSeeksOnlyWhenTheUserMovesIt) {
     add("Piste", "flac16.flac");
     start();
     app->play_song_by_title("Piste");
+    // The slider has its range once the length is known (probed off the event loop).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->progress_scale->maximum() == 2; }, 2000));
     app->progress_scale->triggerAction(QAbstractSlider::SliderSingleStepAdd);  // a key press
     EXPECT_GE(position(), 1000);
     EXPECT_LT(position(), 1500);
@@ -230,6 +236,7 @@ TEST_F(AppPlaybackTest, ALengthTheProbeCannotReadComesFromTheStream) {
     start();
     ::testing::internal::CaptureStdout();
     app->play_song(QString::fromStdString(path("song.mpga")), "Ogg");
+    QThreadPool::globalInstance()->waitForDone();  // the probe runs off the event loop
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Format de fichier non supporté"), std::string::npos);
     EXPECT_TRUE(app->player->playing());  // not stopped at the first tick

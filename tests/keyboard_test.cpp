@@ -44,6 +44,8 @@ class KeyboardTest : public AppTest {
     // Plays Bravo on the player screen, 10 s in, with the focus where the screen puts it.
     QWidget* playing_bravo() {
         app->play_song_by_title("Bravo");
+        // Its length is probed off the event loop: the slider has its range once it is known.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return app->player->length() > 0; }, 2000));
         app->player->seek_to(10);
         return QApplication::focusWidget();
     }

@@ -112,6 +112,8 @@ TEST_F(PlayerTest, ATrackThatWillNotPlayLeavesNothingLoaded) {
 
 TEST_F(PlayerTest, SeeksAreClampedAtTheStartAndEndTheTrackPastItsEnd) {
     player->play(track("flac16.flac"), "Piste");
+    // Probed off the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->length() > 0; }, 2000));
     QSignalSpy seeked(&*player, &Player::seeked);
     QSignalSpy ended(&*player, &Player::ended);
     player->seek_to(1.5);

@@ -414,6 +414,25 @@ TEST_F(RealSoundTest, AServerLostWhilePlayingPausesTheTrackAndTheNextPlayGoesOnF
     EXPECT_EQ(error_texts().size(), 2u);
 }
 
+// Where a track was heard is that track's own from its first mix: lost just after a change of
+// track, the new one is paused near its start, not where the old one had got to.
+TEST_F(RealSoundTest, AServerLostJustAfterANewTrackStartsPausesThatTrackNearItsStart) {
+    add_noise_song("long.wav", 20, QStringLiteral("long"));
+    add_noise_song("autre.wav", 20, QStringLiteral("autre"));
+    app->play_song_by_title(QStringLiteral("long"));
+    QTest::qWait(2500);
+    app->play_song_by_title(QStringLiteral("autre"));
+    QTest::qWait(20);  // the sound thread has started it: a running device plays it at once
+    server->kill();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->player->paused(); }, 3000));
+    EXPECT_EQ(app->player->title(), QStringLiteral("autre"));
+    // The old track was past 2.5 s; the new one had played a mix or two when the server went.
+    EXPECT_LT(app->player->position(), 1.0);
+    ASSERT_EQ(error_texts().size(), 1u);
+    EXPECT_TRUE(error_texts()[0].startsWith(QStringLiteral("La sortie audio a été perdue : ")))
+        << error_texts()[0].toStdString();
+}
+
 TEST_F(RealSoundTest, AServerLostWhilePausedIsNoticedAndANewTitleStartsFromItsStart) {
     const Samples file = add_noise_song("bruit.flac", 20, QStringLiteral("bruit"));
     const Samples other = add_noise_song("autre.wav", 3, QStringLiteral("autre"));

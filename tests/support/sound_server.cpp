@@ -306,7 +306,8 @@ std::vector<std::int16_t> SoundServer::read_recording() const {
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
                             std::istreambuf_iterator<char>());
     std::vector<std::int16_t> frames(bytes.size() / 4 * 2);
-    std::memcpy(frames.data(), bytes.data(), frames.size() * 2);
+    // Nothing recorded yet: an empty vector's data() may be null, which memcpy must not be given.
+    if (!frames.empty()) std::memcpy(frames.data(), bytes.data(), frames.size() * 2);
     return frames;
 }
 
