@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include "app/guarded_application.h"
+#include "os/process_end.h"
 
 int main(int argc, char** argv) {
     // Set here, not only by CTest: Wine passes no QT_* variable on to a Windows program.
@@ -22,6 +23,12 @@ int main(int argc, char** argv) {
         QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
     }
     testing::InitGoogleTest(&argc, argv);
-    tonnelix::GuardedApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    int status = 0;
+    {
+        tonnelix::GuardedApplication app(argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    // Ended as the program ends: under Wine the C++ runtime's own exit crashed now and then once
+    // every case had passed.
+    tonnelix::os::end_process(status);
 }
