@@ -21,6 +21,7 @@ namespace {
 
 using tonnelix::test_support::decode_reference;
 using tonnelix::test_support::describe;
+using tonnelix::test_support::ends_with;
 using tonnelix::test_support::find_stretches;
 using tonnelix::test_support::frames_of;
 using tonnelix::test_support::kRate;
@@ -29,26 +30,6 @@ using tonnelix::test_support::Samples;
 using tonnelix::test_support::SoundRoute;
 using tonnelix::test_support::SoundServer;
 using tonnelix::test_support::write_sound_file;
-
-// The recording's last sound is the file's last frames, followed by a tenth of a second of
-// silence: the play is over, however late it started.
-bool heard_the_end(const Samples& recording, const Samples& file, int tolerance) {
-    constexpr long long kSilence = kRate / 10;
-    constexpr long long kCompared = 32;
-    long long last = frames_of(recording) - 1;
-    while (last >= 0 && recording[2 * last] == 0 && recording[2 * last + 1] == 0) --last;
-    if (last < kCompared || frames_of(recording) - 1 - last < kSilence) return false;
-    const long long file_last = frames_of(file) - 1;
-    for (long long i = 0; i < kCompared; ++i) {
-        for (int c = 0; c < 2; ++c) {
-            if (std::abs(recording[2 * (last - i) + c] - file[2 * (file_last - i) + c]) >
-                tolerance) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
 
 struct Outcome {
     bool whole = false;
@@ -78,7 +59,7 @@ Outcome record_play(SoundServer& server, const QString& player, const QStringLis
         return out;
     }
     const bool ended = server.record_until(
-        [&](const Samples& r) { return heard_the_end(r, file, tolerance); }, 60000);
+        [&](const Samples& r) { return ends_with(r, file, 1.0, tolerance); }, 60000);
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const Samples recording = server.stop_recording();
     if (p.state() != QProcess::NotRunning) {

@@ -27,6 +27,7 @@ namespace {
 using test_support::AppHarness;
 using test_support::decode_reference;
 using test_support::describe;
+using test_support::ends_with;
 using test_support::find_stretches;
 using test_support::frames_of;
 using test_support::kRate;
@@ -38,24 +39,6 @@ using test_support::WorkdirTest;
 using test_support::write_sound_file;
 
 const QString kBusConnection = QStringLiteral("real-sound");
-
-// The recording's last sound is the file's last frames, and a tenth of a second of silence
-// follows it.
-bool ends_with(const Samples& recording, const Samples& file, double scale, int tolerance) {
-    constexpr long long kSilence = kRate / 10;
-    constexpr long long kCompared = 32;
-    long long last = frames_of(recording) - 1;
-    while (last >= 0 && recording[2 * last] == 0 && recording[2 * last + 1] == 0) --last;
-    if (last < kCompared || frames_of(recording) - 1 - last < kSilence) return false;
-    const long long file_last = frames_of(file) - 1;
-    for (long long i = 0; i < kCompared; ++i) {
-        for (int c = 0; c < 2; ++c) {
-            const double want = file[2 * (file_last - i) + c] * scale;
-            if (std::abs(recording[2 * (last - i) + c] - want) > tolerance + 0.5) return false;
-        }
-    }
-    return true;
-}
 
 // The recording holds the file once, whole: one stretch, from its first frame to its last.
 ::testing::AssertionResult is_the_whole_file(const std::vector<Stretch>& s, const Samples& file) {

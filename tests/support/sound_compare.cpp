@@ -165,4 +165,20 @@ std::string describe(const std::vector<Stretch>& stretches) {
     return text.str();
 }
 
+bool ends_with(const Samples& recording, const Samples& file, double scale, int tolerance) {
+    constexpr long long kSilence = kRate / 10;
+    constexpr long long kCompared = 32;
+    long long last = frames_of(recording) - 1;
+    while (last >= 0 && recording[2 * last] == 0 && recording[2 * last + 1] == 0) --last;
+    if (last < kCompared || frames_of(recording) - 1 - last < kSilence) return false;
+    const long long file_last = frames_of(file) - 1;
+    for (long long i = 0; i < kCompared; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            const double want = file[2 * (file_last - i) + c] * scale;
+            if (std::abs(recording[2 * (last - i) + c] - want) > tolerance + 0.5) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace tonnelix::test_support

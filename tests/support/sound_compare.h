@@ -46,4 +46,9 @@ inline long long frames_of(const Samples& s) {
     return static_cast<long long>(s.size() / 2);
 }
 
+// True when the recording's last sound is the file's last frames, times `scale`, within
+// `tolerance`, and a tenth of a second of silence follows it: the play is over, however late it
+// started.
+bool ends_with(const Samples& recording, const Samples& file, double scale, int tolerance);
+
 }  // namespace tonnelix::test_support
