@@ -236,7 +236,10 @@ void BM_StartStallReal(benchmark::State& state) {
                     app.play_song_by_title(title);
                     QTest::qWait(1000);
                     server.kill();
-                    QTest::qWaitFor([&] { return app.player->paused(); }, 5000);
+                    // Unpaused, the device was never lost: this start would not be the one
+                    // measured.
+                    if (!QTest::qWaitFor([&] { return app.player->paused(); }, 5000))
+                        state.SkipWithError("the server's loss was not noticed");
                     if (!server.start(/*recorded=*/false))
                         state.SkipWithError(server.error.c_str());
                     break;
