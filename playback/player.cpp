@@ -8,8 +8,9 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "os/paths.h"
+#include "os/readable_file.h"
 #include "playback/audio_output.h"
-#include "playback/file_check.h"
 
 namespace tonnelix {
 
@@ -108,8 +109,10 @@ void Player::probe_length(const QString& file_path) {
     // makes a read of a file out of the cache last many frames of the window.
     QThreadPool::globalInstance()->start([self = QPointer<Player>(this), probe = probe_,
                                           file_path] {
-        // A FIFO would hold the thread for good: the probe gets what the mixer would take.
-        const double seconds = reason_not_to_play(file_path.toStdString()) ? 0.0 : probe(file_path);
+        // The loop's file check let it through; a FIFO put in its place since would hold the
+        // thread for good.
+        const double seconds =
+            os::not_a_regular_file(os::path_of(file_path.toStdString())) ? 0.0 : probe(file_path);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, file_path, seconds] {
