@@ -2,7 +2,8 @@
 # The real tonnelix.exe under Wine and Xvfb, driven by real key presses (xdotool) as
 # tests/real_keys_test.sh drives the Linux program. Windows has no MPRIS and no AT-SPI, so each
 # effect is read where it shows from outside: the window's title, the database file, and the
-# stream on a private PulseAudio while a song plays.
+# stream on a private PulseAudio while a song plays. The media keys are pressed with another
+# program's window in front, as a user would from any other window.
 # Usage: real_keys_under_wine.sh TONNELIX_EXE, in the Wine prefix of WINEPREFIX (a new one when
 # unset).
 set -euo pipefail
@@ -89,6 +90,19 @@ keys Return
 expect "the playlist is made" "Soiree du jeudi" sql "SELECT name FROM playlists"
 focus_window "Mes Playlists"  # the new playlist shown among the others
 
+# 4. The media keys, while another program's window has the focus. Bravo was paused in 2, long
+# enough ago for the output to rest.
+expect "a paused song lets the output rest" 0 streams
+(cd "$work" && exec "$wine" notepad >/dev/null 2>&1) &
+notepad_pid=$!
+focus_window "Untitled - Notepad"
+keys XF86AudioPlay
+expect "the play/pause key resumes the song from behind another window" 1 streams
+keys XF86AudioStop
+expect "the stop key stops it, and the output rests" 0 streams
+kill "$notepad_pid" 2>/dev/null || true
+
 [ -z "${TONNELIX_SCREENSHOT:-}" ] || import -window root "$TONNELIX_SCREENSHOT"
+focus_window Tonnelix
 stop_tonnelix
 echo "1 passed, 0 failed"
