@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real tonnelix.exe under Wine and Xvfb, driven by real key presses (xdotool) as
 # tests/real_keys_test.sh drives the Linux program. Windows has no MPRIS and no AT-SPI, so each
-# effect is read where it shows from outside: the window's title, the database file, and the
-# stream on a private PulseAudio while a song plays. The media keys are pressed with another
-# program's window in front, as a user would from any other window.
+# effect is read where it shows from outside: the window's title, the dark title bar asked of the
+# window manager (in Wine's own log), the database file, and the stream on a private PulseAudio
+# while a song plays. The media keys are pressed with another program's window in front, as a
+# user would from any other window.
 # Usage: real_keys_under_wine.sh TONNELIX_EXE, in the Wine prefix of WINEPREFIX (a new one when
 # unset).
 set -euo pipefail
@@ -57,11 +58,15 @@ library=$work/library
 mkdir -p "$library/music"
 # Wine's first start in a prefix takes a while: the window has more than wait_window's 10 s.
 for _ in 1 2 3; do
-    (cd "$library" && exec "$wine" "$exe" >"$work/out" 2>"$work/err") &
+    # Wine 8 draws no frame of its own under Xvfb, but says what its window manager was asked.
+    (cd "$library" && WINEDEBUG=fixme+dwmapi exec "$wine" "$exe" >"$work/out" 2>"$work/err") &
     app_pid=$!
     window=$(wait_window Tonnelix 2>/dev/null) && break
 done
 [ -n "${window:-}" ] || fail "no window titled Tonnelix"
+# DWMWA_USE_IMMERSIVE_DARK_MODE is attribute 20 (0x14), set to TRUE, a BOOL of 4 bytes.
+grep -q 'DwmSetWindowAttribute ([0-9a-fA-F]*, 14, [0-9a-fA-F]*, 4)' "$work/err" ||
+    fail "the main window's title bar was not asked to be dark"
 expect "the library is made in its working folder" songs sql \
     "SELECT name FROM sqlite_master WHERE name = 'songs'"
 stop_tonnelix
