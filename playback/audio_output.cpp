@@ -36,16 +36,18 @@ void AudioOutput::shut_down() {
 std::uint64_t AudioOutput::play_file(const std::string& file_path, double start_seconds) {
     if (!open_) throw std::runtime_error("sortie audio fermée");
     // Checked before the mixer opens it: it would block on a FIFO, or read a huge file that is
-    // not what its name says to its end before refusing it.
-    if (std::optional<std::string> why = reason_not_to_play(file_path)) {
+    // not what its name says to its end before refusing it. Bytes still on the disk are left to
+    // the sound thread: a busy disk holds such a read for many frames of the window.
+    const FileVerdict verdict = check_without_waiting(file_path);
+    if (verdict.kind == FileVerdict::Kind::refused) {
         halt();
-        throw std::runtime_error(*why);
+        throw std::runtime_error(verdict.reason);
     }
     ++track_;
     active_ = true;
     length_ = 0;
     asked_ = start_seconds;
-    device_->start(track_, file_path, start_seconds);
+    device_->start(track_, file_path, start_seconds, verdict.kind == FileVerdict::Kind::undecided);
     asked_with_ = device_->commands_sent();
     return track_;
 }

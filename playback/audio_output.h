@@ -41,8 +41,9 @@ class AudioOutput {
 
     // Starts the file from `start_seconds`, replacing whatever plays, and gives the start's
     // number, which the events about it carry. Throws std::runtime_error with the reason, sending
-    // nothing, when the file must not be handed to the mixer (see reason_not_to_play); the
-    // decoder's refusal and a missing output come later, as events.
+    // nothing, when the file must not be handed to the mixer (see reason_not_to_play); that
+    // refusal for a file whose first bytes are still on the disk, the decoder's refusal and a
+    // missing output come later, as events.
     std::uint64_t play_file(const std::string& file_path, double start_seconds = 0);
     // Stops whatever plays at once; the device rests.
     void halt();

@@ -48,21 +48,31 @@ bool is_mp3(Head head) {
     return false;
 }
 
-}  // namespace
-
-std::optional<std::string> reason_not_to_play(const std::string& file_path) {
+// The check itself; with `may_wait` false, no value when its bytes would come from the disk.
+std::optional<FileVerdict> check(const std::string& file_path, bool may_wait) {
+    const auto refused = [](std::string reason) {
+        return FileVerdict{FileVerdict::Kind::refused, std::move(reason)};
+    };
     const std::filesystem::path path = os::path_of(file_path);
-    if (std::optional<std::string> why = os::not_a_regular_file(path)) return why;
+    if (std::optional<std::string> why = os::not_a_regular_file(path)) return refused(*why);
     const AudioFormat* format = audio_format_of(file_path);
-    if (!format) return std::nullopt;  // no ending to hold it to: the mixer goes by the content
+    // No ending to hold it to: the mixer goes by the content.
+    if (!format) return FileVerdict{FileVerdict::Kind::fine, {}};
     std::array<char, 16 * 1024> bytes{};
     std::size_t got = 0;
     try {
         // Opened apart from the check above, in case the path became something else since.
         os::ReadableFile file(path);
-        got = file.read(bytes.data(), bytes.size());
+        if (may_wait) {
+            got = file.read(bytes.data(), bytes.size());
+        } else if (std::optional<std::size_t> read =
+                       file.read_if_in_memory(bytes.data(), bytes.size())) {
+            got = *read;
+        } else {
+            return std::nullopt;
+        }
     } catch (const std::runtime_error& e) {
-        return std::string(e.what());
+        return refused(e.what());
     }
     const Head head(bytes.data(), got);
     bool matches = false;
@@ -77,8 +87,21 @@ std::optional<std::string> reason_not_to_play(const std::string& file_path) {
             matches = is_mp3(head);
             break;
     }
-    if (!matches) return std::string("le contenu du fichier ne correspond pas à son extension");
+    if (!matches) return refused("le contenu du fichier ne correspond pas à son extension");
+    return FileVerdict{FileVerdict::Kind::fine, {}};
+}
+
+}  // namespace
+
+std::optional<std::string> reason_not_to_play(const std::string& file_path) {
+    const FileVerdict verdict = *check(file_path, true);
+    if (verdict.kind == FileVerdict::Kind::refused) return verdict.reason;
     return std::nullopt;
+}
+
+FileVerdict check_without_waiting(const std::string& file_path) {
+    if (std::optional<FileVerdict> verdict = check(file_path, false)) return *verdict;
+    return FileVerdict{FileVerdict::Kind::undecided, {}};
 }
 
 }  // namespace tonnelix

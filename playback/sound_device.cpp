@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "playback/file_check.h"
+
 namespace tonnelix {
 
 namespace {
@@ -49,8 +51,9 @@ std::optional<std::string> SoundDevice::check_output() {
     return result.get();
 }
 
-void SoundDevice::start(std::uint64_t track, const std::string& path, double seconds) {
-    send(Start{track, path, seconds});
+void SoundDevice::start(std::uint64_t track, const std::string& path, double seconds,
+                        bool check_first) {
+    send(Start{track, path, seconds, check_first});
 }
 
 void SoundDevice::pause() {
@@ -192,6 +195,14 @@ void SoundDevice::handle_start(Start start) {
     paused_ = false;
     parked_ = false;
     track_ = start;
+    if (start.check_first) {
+        // Refused as the event loop would have, had the file's first bytes been in memory; what
+        // played before stops all the same.
+        if (std::optional<std::string> refused = reason_not_to_play(start.path)) {
+            give_up(refused);
+            return;
+        }
+    }
     const bool open = state_ == DeviceState::waking || state_ == DeviceState::running ||
                       state_ == DeviceState::draining;
     if (open && backend_->lost()) {

@@ -59,8 +59,10 @@ class SoundDevice {
     // Opens the device and closes it again, on the thread; the reason when there is no output.
     // Waits for the open: for start-up, before the event loop runs.
     std::optional<std::string> check_output();
-    // Plays `path` from `seconds`, replacing whatever plays, as start number `track`.
-    void start(std::uint64_t track, const std::string& path, double seconds);
+    // Plays `path` from `seconds`, replacing whatever plays, as start number `track`; with
+    // `check_first`, once reason_not_to_play lets the file through (else the start fails).
+    void start(std::uint64_t track, const std::string& path, double seconds,
+               bool check_first = false);
     void pause();
     // Goes on from the paused sample, waking the device if the pause rested it.
     void resume();
@@ -98,6 +100,7 @@ class SoundDevice {
         std::uint64_t track;
         std::string path;
         double seconds;
+        bool check_first = false;
     };
     struct Check {
         std::shared_ptr<std::promise<std::optional<std::string>>> answer;

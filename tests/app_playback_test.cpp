@@ -317,6 +317,14 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const std::string& p) {
                            std::filesystem::copy_file(TONNELIX_FIXTURES "/tone_half_second.wav", p);
                        },
+                       ".flac"},
+        // Its first bytes on the disk, not in memory: the sound thread reads them, and refuses it
+        // as the event loop would have.
+        UnplayableCase{"a_wave_named_flac_on_the_disk", nullptr,
+                       [](const std::string& p) {
+                           std::filesystem::copy_file(TONNELIX_FIXTURES "/tone_half_second.wav", p);
+                           test_support::drop_from_memory(p);
+                       },
                        ".flac"}),
     [](const auto& info) { return std::string(info.param.name); });
 

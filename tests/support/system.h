@@ -20,6 +20,11 @@ bool writes_through_read_only_marks();
 // Makes a FIFO at `path`; false where the system has none (Windows).
 bool make_fifo(const std::string& path);
 
+// Has the system forget the file's contents, as a machine that read or wrote much since would:
+// the next read of it goes to the disk. False when they are still in memory after it (a file
+// system in memory, or Windows, where no program can ask this).
+bool drop_from_memory(const std::string& path);
+
 // The memory this process holds in RAM now, in bytes.
 std::size_t resident_bytes();
 

@@ -1,9 +1,12 @@
 #include "support/system.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <vector>
 
 namespace tonnelix::test_support {
 
@@ -29,6 +32,28 @@ void link_to_file(const std::filesystem::path& target, const std::filesystem::pa
 
 void remove_tree(const std::filesystem::path& folder) {
     std::filesystem::remove_all(folder);
+}
+
+bool drop_from_memory(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool dropped = ::fsync(fd) == 0 && ::fstat(fd, &info) == 0 && info.st_size > 0 &&
+                   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    // Asked page by page, of a mapping that reads nothing: only forgotten pages count.
+    void* map = dropped ? ::mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_SHARED, fd, 0)
+                        : MAP_FAILED;
+    if (map != MAP_FAILED) {
+        const long page = ::sysconf(_SC_PAGESIZE);
+        std::vector<unsigned char> in_memory(std::size_t((info.st_size + page - 1) / page));
+        dropped = ::mincore(map, std::size_t(info.st_size), in_memory.data()) == 0 &&
+                  (in_memory[0] & 1) == 0;
+        ::munmap(map, std::size_t(info.st_size));
+    } else {
+        dropped = false;
+    }
+    ::close(fd);
+    return dropped;
 }
 
 std::size_t resident_bytes() {

@@ -39,6 +39,10 @@ bool make_fifo(const std::string&) {
     return false;
 }
 
+bool drop_from_memory(const std::string&) {
+    return false;
+}
+
 namespace {
 
 [[noreturn]] void refuse(const char* what, const std::filesystem::path& target,
