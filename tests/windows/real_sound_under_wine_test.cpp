@@ -75,6 +75,11 @@ TEST_P(RealSoundUnderWineTest, EverySampleReachesTheServerFromTheFirstToTheLast)
     env.insert("PULSE_SERVER", QString::fromStdString(server->address()));
     env.remove(
         "SDL_AUDIODRIVER");  // SDL's own choice on Windows: WASAPI, which Wine plays to Pulse
+    // Wine's driver lets the server hold only three of its 10 ms periods of the program's buffer
+    // (25 ms granted), where Windows' own mixer reads that buffer itself: its threads late by
+    // that much on a busy machine run the stream dry, whatever the program holds. The server is
+    // let hold about as much as Windows would see (the program's buffer is 186 ms).
+    env.insert("PULSE_LATENCY_MSEC", "150");
     tonnelix.setProcessEnvironment(env);
     tonnelix.setWorkingDirectory(dir.path());  // its library, tonnelix.db, is made there
     tonnelix.setProcessChannelMode(QProcess::ForwardedErrorChannel);
