@@ -103,9 +103,11 @@ class WindowsDesktopLink final : public QObject {
             return;
         }
         const QString argument = QString::fromUtf8(peer.readLine()).chopped(1);
+        // The starter closes the pipe once it has read the answer: a server's disconnect would
+        // throw away an answer still unread in the pipe, and the starter would then play the
+        // file itself, beside this one.
         peer.write("ok\n");
         peer.flush();
-        peer.disconnectFromServer();
         QTimer::singleShot(0, this, [commands = commands_, argument] {
             guarded("Open", [&] {
                 commands.open_argument(argument);

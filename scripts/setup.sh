@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for the given purpose: "run", "test", "windows"
-# (the cross-build for Windows, its tests under Wine and its installer), or "windows-libraries"
-# (what scripts/windows/build-libraries.sh needs besides).
+# (the cross-build for Windows, SDL2 built again over the packed libraries, its tests under Wine
+# and its installer), or "windows-libraries" (what a whole scripts/windows/build-libraries.sh
+# needs besides).
 # Quick when everything is already there: dpkg is asked first, apt only when needed.
 set -euo pipefail
 
@@ -29,6 +30,7 @@ windows_packages=(
     wine wine64 nsis zip unzip xz-utils fonts-liberation
     xvfb xauth x11-utils xdotool imagemagick sqlite3 pulseaudio pulseaudio-utils
     build-essential libx11-dev libgtest-dev qt6-base-dev libmpg123-dev libsndfile1-dev python3
+    dpkg-dev patch debian-archive-keyring
 )
 
 case $purpose in

@@ -3,9 +3,14 @@
 # packages, into the cache folder where scripts/windows/libraries.sh finds it:
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/tonnelix/windows/built
 # About an hour on 2 cores, most of it Qt. Only needed where there is no packed prefix beside the
-# clone (../shared/windows/); CI never runs it.
+# clone (../shared/windows/); CI never runs it whole.
 #
 #   scripts/windows/build-libraries.sh [STEP...]
+#   scripts/windows/build-libraries.sh --over PACKED DIR
+#
+# --over: DIR becomes a copy of the unpacked prefix PACKED with only SDL2 built again from its
+# source package, our patches applied (scripts/windows/libraries.sh does it once over the packed
+# prefix: about 3 minutes on 2 busy cores, no Qt).
 #
 # STEP    default: all of the following, in this order
 #           packages   the host tools, through scripts/setup.sh (sudo when not root)
@@ -16,6 +21,8 @@
 #           done       marks the prefix as whole, for libraries.sh
 # Environment: WORK (default: the cache's work/: apt/ src/ build/ logs/), JOBS (default 2),
 #              MAXLOAD (optional: make/ninja -l, e.g. 1.5 on a shared machine).
+# Our own patches to a source package P are scripts/windows/patches/P-*.patch, applied on top of
+# Debian's when P is built.
 # The machine's apt sources are not touched: the deb-src lines live in $WORK/apt only.
 set -euo pipefail
 # Run everything at the lowest CPU priority.
@@ -24,6 +31,12 @@ set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/tonnelix/windows
 P=$CACHE/built
+OVER=
+if [ "${1:-}" = --over ]; then
+  [ $# -eq 3 ] || { echo "usage: build-libraries.sh --over PACKED DIR" >&2; exit 2; }
+  OVER=$(realpath "$2"); P=$(realpath -m "$3")
+  set -- over_copy sources sdl2 over_tidy
+fi
 WORK=$(realpath -m "${WORK:-$CACHE/work}")
 JOBS=${JOBS:-2}
 PAR="-j$JOBS${MAXLOAD:+ -l$MAXLOAD}"
@@ -31,6 +44,8 @@ S=$WORK/src B=$WORK/build L=$WORK/logs T=$WORK/mingw64.cmake
 H=x86_64-w64-mingw32
 ALL="packages sources ogg flac vorbis opus mpg123 sndfile sqlite sdl2 sdl2_mixer ffmpeg gtest qtbase runtime tidy done"
 SRC_PKGS="libogg flac libvorbis opus mpg123 libsndfile sqlite3 libsdl2 libsdl2-mixer ffmpeg googletest qt6-base"
+# Over a packed prefix, only SDL2's source is fetched.
+[ -z "$OVER" ] || SRC_PKGS=libsdl2
 mkdir -p "$S" "$B" "$L" "$P"
 # pkg-config (host binary) must only see the sysroot's .pc files.
 export PKG_CONFIG_LIBDIR=$P/lib/pkgconfig PKG_CONFIG_PATH= PKG_CONFIG=pkg-config
@@ -59,6 +74,15 @@ ac_build() { # name srcdir [configure args...]
   "$s/configure" $AC "$@"
   make $PAR
   make install
+}
+
+patch_source() { # srcdir package: our patches for the package, once
+  local f
+  for f in "$REPO"/scripts/windows/patches/"$2"-*.patch; do
+    [ -e "$f" ] || continue
+    if patch -d "$1" -p1 -R -s -f --dry-run < "$f" >/dev/null 2>&1; then continue; fi
+    patch -d "$1" -p1 -N < "$f"
+  done
 }
 
 step_packages() {
@@ -148,7 +172,9 @@ step_sqlite() { # the amalgamation is generated on the host (needs tclsh), then 
     > "$P/lib/pkgconfig/sqlite3.pc"
 }
 step_sdl2() {
-  cmake_build sdl2 "$(srcdir libsdl2)" -DSDL_TEST=OFF -DSDL_STATIC=OFF -DSDL_SHARED=ON
+  local s; s=$(srcdir libsdl2)
+  patch_source "$s" libsdl2
+  cmake_build sdl2 "$s" -DSDL_TEST=OFF -DSDL_STATIC=OFF -DSDL_SHARED=ON
 }
 step_sdl2_mixer() { # links libFLAC by plain name (-lFLAC), hence the -L
   cmake_build sdl2_mixer "$(srcdir libsdl2-mixer)" -DCMAKE_SHARED_LINKER_FLAGS=-L$P/lib \
@@ -221,6 +247,20 @@ step_tidy() {
   cp "$T" toolchain.cmake
 }
 step_done() {
+  touch "$P/.built"
+}
+step_over_copy() { # a fresh copy of the packed prefix, SDL2 then installed over it
+  rm -rf "$P"
+  mkdir -p "$(dirname "$P")"
+  cp -a "$OVER" "$P"
+  rm -f "$P/.unpacked" "$P/.built"
+}
+step_over_tidy() { # as tidy does, for what SDL2 installed
+  cd "$P"
+  rm -rf share/doc share/man
+  rm -f lib/*.la
+  $H-strip --strip-unneeded bin/SDL2.dll
+  sed -i -e "s|^prefix=$P/*\$|prefix=\${pcfiledir}/../..|" -e "s|$P|\${prefix}|g" lib/pkgconfig/sdl2.pc
   touch "$P/.built"
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Prints the folder of the Windows libraries the build links against, ready to use:
 #   1. the packed prefix beside the clone (../shared/windows/), checked against its sha256 and
-#      unpacked once into the cache;
-#   2. else the prefix that scripts/windows/build-libraries.sh made in the cache.
+#      unpacked once into the cache, then copied with SDL2 built again over it from its Debian
+#      source and our patches (scripts/windows/patches/libsdl2-*.patch): once per set of
+#      patches, about 3 minutes on 2 busy cores (scripts/windows/build-libraries.sh --over);
+#   2. else the prefix that scripts/windows/build-libraries.sh made in the cache (patched too).
 # Exits 1, saying how to make one, when there is neither.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -22,7 +24,21 @@ if [ -f "$packed" ]; then
         rm -rf "$dir" && mv "$dir.tmp/sysroot-x86_64-w64-mingw32" "$dir" && rmdir "$dir.tmp"
         touch "$dir/.unpacked"
     fi
-    echo "$dir/"
+    patches=$(cat "$here"/scripts/windows/patches/libsdl2-*.patch | sha256sum | cut -c1-12)
+    over=$dir-sdl2-$patches
+    if [ ! -f "$over/.built" ]; then
+        # One build at a time: the suite's cases under Wine ask for the folder all at once.
+        exec 9>"$cache/.over.lock"
+        flock 9
+        if [ ! -f "$over/.built" ]; then
+            echo "libraries.sh: SDL2 built again with our patches over the packed prefix" \
+                "(about 3 minutes)" >&2
+            rm -rf "$dir"-sdl2-*
+            "$here/scripts/windows/build-libraries.sh" --over "$dir" "$over" >&2
+        fi
+        exec 9>&-
+    fi
+    echo "$over/"
     exit 0
 fi
 if [ -f "$cache/built/.built" ]; then
