@@ -1,5 +1,8 @@
 #include "playback/sdl_sound_backend.h"
 
+#include "library/audio_formats.h"
+#include "playback/read_ahead.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -28,6 +31,25 @@ constexpr int kMixFrames = 4096;
 // PulseAudio driver.
 unsigned mixes_behind(const std::string& driver) {
     return driver == "pipewire" ? 1 : 2;
+}
+
+// Bytes the reader holds before a stream is handed to the audio thread: about a second of the
+// heaviest stream, a WAV of 16-bit stereo.
+constexpr std::size_t kReadyAhead = 176400;
+
+// The decoder the file's ending names, as Mix_LoadMUS picks it; the content decides otherwise.
+Mix_MusicType music_type_of(const std::string& path) {
+    const AudioFormat* format = audio_format_of(path);
+    if (!format) return MUS_NONE;
+    switch (format->kind) {
+        case AudioKind::mp3:
+            return MUS_MP3;
+        case AudioKind::flac:
+            return MUS_FLAC;
+        case AudioKind::wav:
+            return MUS_WAV;
+    }
+    return MUS_NONE;
 }
 
 std::string mixer_error(const char* what) {
@@ -127,25 +149,32 @@ void SdlSoundBackend::mark_position(double seconds) {
     positions_[(next_.load() + positions_.size() - 1) % positions_.size()].store(seconds);
 }
 
-void SdlSoundBackend::load_from(double seconds) {
-    window_start_.store(0);
+SdlSoundBackend::Loaded SdlSoundBackend::load_from(double seconds) const {
+    Loaded out;
+    SDL_RWops* file = ReadAhead::open(path_);
+    if (!file) return out;
     if (wav_) {
         const auto frame =
             static_cast<std::uint64_t>(std::llround(std::max(0.0, seconds) * wav_->rate));
-        window_start_.store(double(frame) / wav_->rate);
-        SDL_RWops* window = open_wav_from(path_, *wav_, frame);
-        music_ = window ? Mix_LoadMUSType_RW(window, MUS_WAV, 1) : nullptr;
+        out.window_start = double(frame) / wav_->rate;
+        SDL_RWops* window = open_wav_from(file, *wav_, frame);
+        out.music = window ? Mix_LoadMUSType_RW(window, MUS_WAV, 1) : nullptr;
     } else {
-        music_ = Mix_LoadMUS(path_.c_str());
+        out.music = Mix_LoadMUSType_RW(file, music_type_of(path_), 1);
     }
+    // The decoder's first mixes are in memory before the audio thread asks for them.
+    if (out.music) ReadAhead::wait_for(file, kReadyAhead);
+    return out;
 }
 
 std::optional<std::string> SdlSoundBackend::load(const std::string& path, double seconds) {
     unload();
     path_ = path;
     wav_ = read_wav_layout(path);
-    load_from(seconds);
-    if (!music_) return std::string(Mix_GetError());
+    const Loaded loaded = load_from(seconds);
+    if (!loaded.music) return std::string(Mix_GetError());
+    music_ = loaded.music;
+    window_start_.store(loaded.window_start);
     // A WAV's window already begins there; a start from the beginning seeks nothing, since a
     // decoder's seek to 0 may skip its first samples.
     if (seconds > 0 && !wav_) start_at_ = seconds;
@@ -188,18 +217,27 @@ std::optional<std::string> SdlSoundBackend::seek(double seconds) {
         mark_position(seconds);
         return std::nullopt;
     }
-    // A new window from the frame asked for, swapped in between two mixes: what the device
-    // already holds plays out, then the file goes on from there, paused if it was.
+    // A new window from the frame asked for, loaded first, then swapped in between two mixes:
+    // what the device already holds plays out, then the file goes on from there, paused if it
+    // was. The audio thread never waits for the load's reads.
+    const Loaded loaded = load_from(seconds);
+    if (!loaded.music) {
+        std::string text = Mix_GetError();
+        unload();
+        return text;
+    }
     SDL_LockAudioDevice(kMixerDevice);
     const bool paused = Mix_PausedMusic();
     Mix_HaltMusic();
-    Mix_FreeMusic(music_);
-    load_from(seconds);
-    const bool started = music_ && Mix_PlayMusic(music_, 1) == 0;
+    _Mix_Music* const old = music_;
+    music_ = loaded.music;
+    window_start_.store(loaded.window_start);
+    const bool started = Mix_PlayMusic(music_, 1) == 0;
     if (started && paused) Mix_PauseMusic();
     ran_out_.store(!started);
     if (started) mark_position(window_start_.load());
     SDL_UnlockAudioDevice(kMixerDevice);
+    Mix_FreeMusic(old);
     if (!started) {
         std::string text = Mix_GetError();
         unload();

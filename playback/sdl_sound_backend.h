@@ -48,8 +48,13 @@ class SdlSoundBackend final : public SoundBackend {
     static void after_mix(void* self, unsigned char* stream, int length);
     // Opens SDL's audio and the mixer with mixes of `frames`.
     std::optional<std::string> open_with(int frames);
-    // Loads path_ from `seconds` (a WAV through a window that begins there).
-    void load_from(double seconds);
+    struct Loaded {
+        _Mix_Music* music = nullptr;  // null when refused, with the mixer's reason
+        double window_start = 0;      // where a WAV's window begins in its file, in seconds
+    };
+    // Loads path_ from `seconds` (a WAV through a window that begins there), read ahead of the
+    // mixer, its first mixes already in memory.
+    Loaded load_from(double seconds) const;
     // Every remembered position set to `seconds`: a new track's, not the last one's.
     void reset_positions(double seconds);
     // The stream moved to `seconds` since the last mix.

@@ -136,9 +136,7 @@ std::optional<WavLayout> read_wav_layout(const std::string& file_path) {
     return layout;
 }
 
-SDL_RWops* open_wav_from(const std::string& file_path, const WavLayout& layout,
-                         std::uint64_t frame) {
-    SDL_RWops* file = SDL_RWFromFile(file_path.c_str(), "rb");
+SDL_RWops* open_wav_from(SDL_RWops* file, const WavLayout& layout, std::uint64_t frame) {
     if (!file) return nullptr;
     const std::uint64_t skip = std::min(frame * layout.block, layout.data_size);
     // The RIFF sizes are 32 bits: a longer file's window is cut there, as its own header is.
@@ -165,6 +163,8 @@ SDL_RWops* open_wav_from(const std::string& file_path, const WavLayout& layout,
     rw->write = window_write;
     rw->close = window_close;
     rw->hidden.unknown.data1 = w;
+    // A file read ahead starts reading where the samples begin, before the first read there.
+    SDL_RWseek(file, Sint64(w->start), RW_SEEK_SET);
     return rw;
 }
 

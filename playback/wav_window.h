@@ -23,9 +23,8 @@ struct WavLayout {
 // (compressed samples, RF64, a damaged header), which the mixer then plays as it is.
 std::optional<WavLayout> read_wav_layout(const std::string& file_path);
 
-// The file as a WAV that begins at `frame` (clamped to its end), for Mix_LoadMUS_RW; null when the
-// file cannot be opened. Closing the result closes the file.
-SDL_RWops* open_wav_from(const std::string& file_path, const WavLayout& layout,
-                         std::uint64_t frame);
+// The file, opened as `file`, as a WAV that begins at `frame` (clamped to its end), for
+// Mix_LoadMUS_RW; null when `file` is. The result owns `file`: closing it closes the file.
+SDL_RWops* open_wav_from(SDL_RWops* file, const WavLayout& layout, std::uint64_t frame);
 
 }  // namespace tonnelix
