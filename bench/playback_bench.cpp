@@ -2,7 +2,6 @@
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -28,6 +27,7 @@
 #include "session.h"
 #include "store/library_store.h"
 #include "support/sound_server.h"
+#include "support/system.h"
 
 namespace tonnelix {
 namespace {
@@ -198,15 +198,6 @@ double longest_stall_ms(const std::function<void()>& act, int watch_ms) {
     return double(longest) / 1e6;
 }
 
-// Asks the kernel to forget the file's pages, as a machine that read or wrote much since does:
-// the next read of it goes to the disk.
-void drop_from_cache(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return;
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
-}
-
 // The event loop's longest stall while a track starts on a real sound server (a private
 // PulseAudio with a null sink, unrecorded), the device found resting (argument 0: nothing played
 // for a while), running (1: another track plays) or lost (2: the server was killed while a track
@@ -246,7 +237,7 @@ void BM_StartStallReal(benchmark::State& state) {
                 case 3:
                     app.player->stop();
                     QTest::qWait(1500);
-                    drop_from_cache(tracks().path("mp3"));
+                    test_support::drop_from_memory(tracks().path("mp3"));
                     break;
             }
             state.ResumeTiming();
