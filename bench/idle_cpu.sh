@@ -9,11 +9,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$here/build}")
 seconds=${2:-60}
 source "$here/scripts/xvfb.sh"
-make_scratch
-start_xvfb
-start_session_bus
-export SDL_AUDIODRIVER=dummy
-unset QT_QPA_PLATFORM
+start_plain_desktop
 mkdir -p "$work/image" && cp "$here/image/TONNELIX.png" "$work/image/"
 
 threads() {  # tid, nanoseconds on a core, name

@@ -17,11 +17,7 @@ rounds=${3:-7}
 seconds=${4:-30}
 wine=$here/scripts/windows/wine.sh
 source "$here/scripts/xvfb.sh"
-make_scratch
-start_xvfb
-start_session_bus
-export SDL_AUDIODRIVER=dummy
-unset QT_QPA_PLATFORM
+start_plain_desktop
 export WINEPREFIX=$work/prefix
 "$here/scripts/windows/wine_prefix.sh" "$WINEPREFIX"
 trap 'kill "${app_pid:-}" "${xvfb_pid:-}" "${bus_pid:-}" 2>/dev/null || true

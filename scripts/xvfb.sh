@@ -76,15 +76,20 @@ start_accessibility_bus() {
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
-# What a desktop session gives the real program: a scratch folder, an X server, a session bus and
-# an accessibility bus, SDL's dummy audio driver and the X platform of Qt.
-start_desktop() {
+# A desktop session without its accessibility bus, for measures that must not pay for one: a
+# scratch folder, an X server, a session bus, SDL's dummy audio driver and the X platform of Qt.
+start_plain_desktop() {
     make_scratch
     start_xvfb
     start_session_bus
-    start_accessibility_bus
     export SDL_AUDIODRIVER=dummy
     unset QT_QPA_PLATFORM
+}
+
+# What a desktop session gives the real program: start_plain_desktop's, and an accessibility bus.
+start_desktop() {
+    start_plain_desktop
+    start_accessibility_bus
 }
 
 # What the accessibility tree says (tests/tools/a11y.py SCRIPT ARGS…), or nothing.
