@@ -20,23 +20,28 @@ fail() {
     exit 1
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY for the program. The numbers are drawn
-# from TONNELIX_XVFB_DISPLAYS ("FIRST-LAST", 100-999 unless set), for a machine whose users share
-# out the displays among them.
+# Starts Xvfb on a free display number and exports DISPLAY for the program. The server picks the
+# number itself (-displayfd) and writes it once it listens, so two scripts started together never
+# share one server, and the number is known only when it is ready.
 start_xvfb() {
-    local number
-    for number in $(shuf -i "${TONNELIX_XVFB_DISPLAYS:-100-999}" -n 20); do
-        [ -e "/tmp/.X$number-lock" ] && continue
-        # -noreset: an X server resets when its last client leaves, and a program connecting
-        # during that reset (just after the readiness check below disconnects) is refused.
-        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-        xvfb_pid=$!
-        export DISPLAY=:$number
-        for _ in $(seq 100); do
-            xdpyinfo >/dev/null 2>&1 && return 0
-            kill -0 "$xvfb_pid" 2>/dev/null || break
-            sleep 0.1
-        done
+    local fifo number=
+    fifo=$(mktemp -u "${TMPDIR:-/tmp}/xvfb-display.XXXXXX")
+    mkfifo "$fifo"
+    # -noreset: an X server resets when its last client leaves, and a program connecting
+    # during that reset (just after the readiness check below disconnects) is refused.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    read -r -t 20 number <"$fifo" || true
+    rm -f "$fifo"
+    if [ -z "$number" ]; then
+        echo "could not start Xvfb" >&2
+        return 1
+    fi
+    export DISPLAY=:$number
+    for _ in $(seq 100); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
     done
     echo "could not start Xvfb" >&2
     return 1
