@@ -41,7 +41,8 @@ ProgramRun start_program(const std::string& dir) {
     QStringList args;
     QString command = TONNELIX_BINARY;
     if (runs_as_root()) {
-        args = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", command};
+        args = {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                QString::fromStdString(runnable_by_nobody(TONNELIX_BINARY))};
         command = "setpriv";
     }
     program.start(command, args);
@@ -55,12 +56,12 @@ ProgramRun start_program(const std::string& dir) {
             QString::fromUtf8(program.readAllStandardError())};
 }
 
-// True when the program can be run as "nobody" here (a checkout inside a private folder cannot).
+// True when the program, or its copy, can be run as "nobody" here.
 bool nobody_can_run_the_program() {
     if (!runs_as_root()) return true;  // not root: run as ourselves, permissions apply already
     QProcess probe;
     probe.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--", "test", "-x",
-                            TONNELIX_BINARY});
+                            QString::fromStdString(runnable_by_nobody(TONNELIX_BINARY))});
     return probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit &&
            probe.exitCode() == 0;
 }

@@ -209,7 +209,11 @@ INSTANTIATE_TEST_SUITE_P(Trees, DropTreeTest, ::testing::ValuesIn(kTrees),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DropTest, AnUnreadableFolderIsIgnored) {
-    if (runs_as_root()) GTEST_SKIP() << "root reads every folder";
+    if (runs_as_root()) {  // root reads every folder: the case runs again as a user it binds
+        const UnprivilegedRun run = run_test_as_nobody("DropTest.AnUnreadableFolderIsIgnored");
+        EXPECT_TRUE(run.passed) << run.output;
+        return;
+    }
     touch(drop_dir(), "a.mp3");
     touch(drop_dir(), "fermé/b.mp3");
     fs::permissions(drop_dir() / os::path_of("fermé"), fs::perms::none);

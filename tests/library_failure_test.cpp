@@ -272,8 +272,9 @@ QProcess* writer(const QString& dir, const QStringList& args) {
     QString command = TONNELIX_IMPORT_CHILD;
     QStringList full = QStringList{dir} + args;
     if (runs_as_root()) {
-        full =
-            QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", command} + full;
+        full = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                           QString::fromStdString(runnable_by_nobody(TONNELIX_IMPORT_CHILD))} +
+               full;
         command = "setpriv";
     }
     // As text: a Windows program ends its lines with CR LF.

@@ -13,6 +13,19 @@ namespace tonnelix::test_support {
 // Windows account bypasses a read-only attribute).
 bool runs_as_root();
 
+// The program at `binary`, or a copy of it that the unprivileged user "nobody" can run: as root,
+// the tests hand their permission cases to nobody, and a build folder inside a private one (a
+// checkout in root's home) is out of nobody's reach. A copy lasts until the test program ends.
+std::string runnable_by_nobody(const std::string& binary);
+
+// What the test `filter` names ("Suite.Case") gave when run again, alone, by a copy of this test
+// program as user "nobody": permissions bind it, where they never bind root.
+struct UnprivilegedRun {
+    bool passed;
+    std::string output;
+};
+UnprivilegedRun run_test_as_nobody(const std::string& filter);
+
 // True when a file's read-only mark cannot stop this process writing to it: under Wine the mark
 // is the file's permission bits on Linux, and root writes through them.
 bool writes_through_read_only_marks();

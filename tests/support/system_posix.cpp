@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -12,6 +15,76 @@ namespace tonnelix::test_support {
 
 bool runs_as_root() {
     return ::geteuid() == 0;
+}
+
+namespace {
+
+// A folder that every user may enter and read, removed when the test program ends.
+const std::filesystem::path& open_scratch() {
+    static const struct Scratch {
+        std::filesystem::path path;
+        Scratch() {
+            std::string name = (std::filesystem::temp_directory_path() / "tonnelix-nobody.XXXXXX");
+            if (::mkdtemp(name.data()) == nullptr) return;
+            path = name;
+            std::filesystem::permissions(path, std::filesystem::perms(0755));
+        }
+        ~Scratch() {
+            std::error_code ignored;
+            if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        }
+    } scratch;
+    return scratch.path;
+}
+
+std::string copy_for_nobody(const std::filesystem::path& from) {
+    const std::filesystem::path copy = open_scratch() / from.filename();
+    std::error_code failed;
+    if (!std::filesystem::exists(copy)) {
+        std::filesystem::copy_file(from, copy, failed);
+        if (!failed) std::filesystem::permissions(copy, std::filesystem::perms(0755), failed);
+    }
+    return failed ? from.string() : copy.string();
+}
+
+const QStringList kAsNobody{"--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+
+}  // namespace
+
+std::string runnable_by_nobody(const std::string& binary) {
+    if (!runs_as_root()) return binary;
+    QProcess probe;
+    probe.start("setpriv", kAsNobody + QStringList{"test", "-x", QString::fromStdString(binary)});
+    if (probe.waitForFinished(5000) && probe.exitCode() == 0) return binary;
+    return copy_for_nobody(binary);
+}
+
+UnprivilegedRun run_test_as_nobody(const std::string& filter) {
+    const std::string program = copy_for_nobody(std::filesystem::read_symlink("/proc/self/exe"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The leak checker's suppressions may sit in the checkout, out of nobody's reach too.
+    QString leaks = environment.value("LSAN_OPTIONS");
+    const qsizetype at = leaks.indexOf("suppressions=");
+    if (at >= 0) {
+        const qsizetype from = at + qsizetype(std::string("suppressions=").size());
+        const qsizetype to = leaks.indexOf(':', from) < 0 ? leaks.size() : leaks.indexOf(':', from);
+        const QString file = leaks.mid(from, to - from);
+        leaks.replace(from, to - from, QString::fromStdString(copy_for_nobody(file.toStdString())));
+        environment.insert("LSAN_OPTIONS", leaks);
+    }
+    environment.insert("HOME", QString::fromStdString(open_scratch().string()));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(QString::fromStdString(open_scratch().string()));
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("setpriv",
+                kAsNobody + QStringList{QString::fromStdString(program),
+                                        QString::fromStdString("--gtest_filter=" + filter)});
+    const bool ended = child.waitForFinished(120000);
+    const std::string output = child.readAll().toStdString();
+    const bool ran = output.find("[  PASSED  ] 1 test") != std::string::npos;
+    return {ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && ran,
+            output};
 }
 
 bool writes_through_read_only_marks() {

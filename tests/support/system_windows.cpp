@@ -25,6 +25,14 @@ bool runs_as_root() {
     return false;
 }
 
+std::string runnable_by_nobody(const std::string& binary) {
+    return binary;  // no account here writes through a permission
+}
+
+UnprivilegedRun run_test_as_nobody(const std::string&) {
+    return {false, "no other user to run as here"};  // never called: runs_as_root() is false
+}
+
 bool writes_through_read_only_marks() {
     if (!under_wine()) return false;
     // The Linux process that Wine runs this one in, as its own kernel tells it.
