@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole suite headless through CTest.
+# Installs what the suite needs, builds the program and its tests in Release into build/, and runs
+# the whole suite headless through CTest. Its arguments go to ctest (./test.sh -R Store).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/setup.sh" test
-# The real-sound tests on every route (see tests/CMakeLists.txt), also in a build folder that was
-# configured with fewer.
-routes="pulseaudio;pipewire-pulse;pipewire"
-if [ -f "$here/build/CMakeCache.txt" ]; then cmake "$here/build" -DTONNELIX_SOUND_ROUTES="$routes" >/dev/null; fi
-"$here/scripts/build.sh" "$here/build" Release -DTONNELIX_SOUND_ROUTES="$routes"
+# The real-sound tests run on every route (see tests/CMakeLists.txt).
+"$here/scripts/build.sh" "$here/build" Release -DTONNELIX_TESTS=ON -DTONNELIX_BENCH=OFF \
+    -DTONNELIX_SOUND_ROUTES="pulseaudio;pipewire-pulse;pipewire"
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 ctest --test-dir "$here/build" --output-on-failure -j "$(nproc)" "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package tonnelix_<version>_amd64.deb from a Release build in build-package/,
-# and prints its path. Its Depends come from dpkg-shlibdeps, plus fonts-liberation.
+# Builds the Debian package tonnelix_<version>_amd64.deb from a Release build in the given folder
+# (build-package/ unless given; the program alone is built there), and prints its path. Its
+# Depends come from dpkg-shlibdeps, plus what is loaded by name at run time.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$here/build-package}

@@ -26,7 +26,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 binary=$here/build/tonnelix
-[ -x "$binary" ] || "$here/scripts/build.sh" "$here/build" Release
+[ -x "$binary" ] || "$here/scripts/build.sh" "$here/build" Release -DTONNELIX_TESTS=OFF -DTONNELIX_BENCH=OFF
 
 scratch=$(mktemp -d)
 trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$scratch"' EXIT

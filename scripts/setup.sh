@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for the given purpose: "run", "test", "windows"
-# (the cross-build for Windows, SDL2 built again over the packed libraries, its tests under Wine
-# and its installer), or "windows-libraries" (what a whole scripts/windows/build-libraries.sh
-# needs besides).
-# Quick when everything is already there: dpkg is asked first, apt only when needed.
+# Installs the Debian packages that are missing for the given purpose: "run" (build the program
+# and start it), "test" (the suite, the benchmarks, the package's test), "fuzz" (the suite's, and
+# clang for the fuzz targets), "windows" (the cross-build for Windows, SDL2 built again over the
+# packed libraries, its tests under Wine and its installer), or "windows-libraries" (what a whole
+# scripts/windows/build-libraries.sh needs besides).
+# Quick when everything is already there: dpkg is asked first, apt only when needed. Another apt
+# or dpkg at work (an unattended upgrade, a second script) is waited for, never failed on.
 set -euo pipefail
 
 purpose=${1:-run}
@@ -19,7 +21,7 @@ run_packages=(
 )
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
-    time bc sqlite3 xvfb xauth x11-utils x11-apps xdotool imagemagick libx11-dev
+    procps time bc sqlite3 xvfb xauth x11-utils x11-apps xdotool imagemagick libx11-dev
     dbus-daemon dbus-bin playerctl libglib2.0-bin python3-pyatspi at-spi2-core
     desktop-file-utils appstream lintian
     pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules
@@ -36,13 +38,14 @@ windows_packages=(
 case $purpose in
     run) packages=("${run_packages[@]}") ;;
     test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    fuzz) packages=("${run_packages[@]}" "${test_packages[@]}" clang libclang-rt-14-dev) ;;
     windows) packages=("${windows_packages[@]}") ;;
     windows-libraries)
         packages=("${windows_packages[@]}" build-essential make dpkg-dev ca-certificates tcl perl
             python3 qt6-base-dev debian-archive-keyring)
         ;;
     *)
-        echo "setup.sh: unknown purpose $purpose (run, test or windows)" >&2
+        echo "setup.sh: unknown purpose $purpose (run, test, fuzz, windows or windows-libraries)" >&2
         exit 2
         ;;
 esac
@@ -57,5 +60,14 @@ done
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# apt-get waits this long for dpkg's lock; the package lists' lock it does not wait for, so the
+# update is tried again while another apt holds it.
+wait_lock=(-o DPkg::Lock::Timeout=900)
+for try in $(seq 90); do
+    "${sudo[@]}" apt-get "${wait_lock[@]}" update -qq && break
+    [ "$try" -lt 90 ] || exit 1
+    echo "setup.sh: apt-get update failed, perhaps another apt holds its lock; trying again" >&2
+    sleep 10
+done
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait_lock[@]}" install -y -qq \
+    --no-install-recommends "${missing[@]}"

@@ -10,8 +10,16 @@ sudo=()
 
 source "$here/scripts/xvfb.sh"
 make_scratch
+# Whatever fails once the package is in, it leaves with the script.
+on_scratch_exit() {
+    if dpkg-query -W -f='${Status}' tonnelix 2>/dev/null | grep -q 'install ok installed'; then
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 \
+            remove --purge -y -qq tonnelix >/dev/null
+    fi
+}
 
-deb=$("$here/scripts/package.sh" | tail -1)
+# Packaged from the suite's own Release build: the program is built once.
+deb=$("$here/scripts/package.sh" "$here/build" | tail -1)
 [ -f "$deb" ] || fail "no package was built"
 case $(basename "$deb") in tonnelix_*_amd64.deb) ;; *) fail "unexpected name $deb" ;; esac
 
@@ -19,7 +27,8 @@ lintian "$deb" >"$work/lintian" 2>&1 || true
 if grep '^E:' "$work/lintian"; then fail "lintian reports errors"; fi
 cat "$work/lintian"
 
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$deb" >/dev/null
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq "$deb" \
+    >/dev/null
 dpkg -L tonnelix >"$work/files"
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/tonnelix.desktop)
 menu_line=${exec_line/ %U/}  # from the menu no file is given: its field code stands for nothing
@@ -80,12 +89,15 @@ expect "the first file is the one" Alpha playerctl -p tonnelix metadata xesam:ti
     fail "the second start exited $?: $(cat "$work/out2")"
 expect "the second file plays in the first" Bravo playerctl -p tonnelix metadata xesam:title
 [ "$(xdotool search --onlyvisible --name '^Tonnelix$' | wc -l)" -eq 1 ] || fail "more than one window"
-[ "$(pgrep -c -x tonnelix)" -eq 1 ] || fail "more than one process: $(pgrep -a -x tonnelix)"
+# Only the processes of this test count: another Tonnelix may run on the machine meanwhile.
+ours=$(processes_with_home tonnelix "$HOME")
+[ "$(echo "$ours" | grep -c .)" -eq 1 ] || fail "not one process of ours: $(echo $ours)"
 "$wm_delete" "$window"
 wait "$app_pid" || fail "exit status $? after the close request"
 app_pid=
 
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove --purge -y -qq tonnelix >/dev/null
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 remove --purge -y -qq \
+    tonnelix >/dev/null
 while read -r path; do
     [ -d "$path" ] && continue  # folders such as /usr/bin are shared
     [ ! -e "$path" ] && [ ! -L "$path" ] || fail "$path is left after removal"

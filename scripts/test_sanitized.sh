@@ -4,13 +4,11 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" test
-# The real-sound tests on every route (see tests/CMakeLists.txt), also in a build folder that was
-# configured with fewer.
+# The real-sound tests on every route (see tests/CMakeLists.txt).
 routes="pulseaudio;pipewire-pulse;pipewire"
-if [ -f "$here/build-asan/CMakeCache.txt" ]; then cmake "$here/build-asan" -DTONNELIX_SOUND_ROUTES="$routes" >/dev/null; fi
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
 "$here/scripts/build.sh" "$here/build-asan" RelWithDebInfo \
-    -DTONNELIX_BENCH=OFF -DTONNELIX_SOUND_ROUTES="$routes" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
+    -DTONNELIX_TESTS=ON -DTONNELIX_BENCH=OFF -DTONNELIX_SOUND_ROUTES="$routes" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -3,11 +3,22 @@
 
 # Makes the caller's scratch folder "$work", removed at exit along with the program ("$app_pid"),
 # the X server and the bus the caller started; a test writes the program's standard error to
-# "$work/err".
+# "$work/err". A caller's own function on_scratch_exit, when it defines one, runs first.
 make_scratch() {
     work=$(mktemp -d)
-    trap 'kill "${app_pid:-}" "${a11y_pid:-}" "${xvfb_pid:-}" "${bus_pid:-}" 2>/dev/null || true
+    trap 'if declare -F on_scratch_exit >/dev/null; then on_scratch_exit || true; fi
+          kill "${app_pid:-}" "${a11y_pid:-}" "${xvfb_pid:-}" "${bus_pid:-}" 2>/dev/null || true
           rm -rf "$work"' EXIT
+}
+
+# Prints the ids of the running processes named NAME that were started with HOME=HOME: the
+# caller's own, whatever else runs on the machine at the same time.
+processes_with_home() {
+    local name=$1 home=$2 pid
+    for pid in $(pgrep -x "$name" || true); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "HOME=$home" && echo "$pid"
+    done
+    return 0
 }
 
 # Says what failed, with the start of the program's standard error, and exits 1.

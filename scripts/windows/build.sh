@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds Tonnelix for Windows x86-64 into a folder (default build-windows/), against the
-# libraries scripts/windows/libraries.sh finds. Configures once; any further arguments go to the
-# first configure; JOBS (default: every core) caps the build's jobs.
+# libraries scripts/windows/libraries.sh finds. Any further arguments go to CMake; JOBS (default:
+# every core) caps the build's jobs.
 # Usage: scripts/windows/build.sh [DIR [CMAKE_ARGUMENT...]]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -9,9 +9,7 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 dir=${1:-$here/build-windows}
 shift || true
 libraries=$("$here/scripts/windows/libraries.sh")
-if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$here/scripts/windows/toolchain.cmake" \
-        -DTONNELIX_WINDOWS_LIBRARIES="$libraries" -DTONNELIX_BENCH=OFF "$@"
-fi
-nice -n 10 cmake --build "$dir" -j "${JOBS:-$(nproc)}"
+# scripts/build.sh configures the folder anew whenever these arguments change.
+nice -n 10 "$here/scripts/build.sh" "$dir" Release \
+    -DCMAKE_TOOLCHAIN_FILE="$here/scripts/windows/toolchain.cmake" \
+    -DTONNELIX_WINDOWS_LIBRARIES="$libraries" -DTONNELIX_BENCH=OFF "$@"

@@ -69,8 +69,13 @@ write_silences "$work" 30 Alpha
 status=0
 (cd "$work" && timeout 20 wine "$target" "$(winepath -w "$work/Alpha.wav")") || status=$?
 [ "$status" -eq 0 ] || fail "the second start exited $status"
-running=$(pgrep -c -f 'Tonnelix\\tonnelix\.exe' || true)
-[ "$running" -eq 1 ] || fail "$running programs are running, not one"
+# Only this prefix's programs count: another Wine may run a Tonnelix on the machine meanwhile.
+running=0
+for pid in $(pgrep -f 'Tonnelix\\tonnelix\.exe' || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+        running=$((running + 1))
+done
+[ "$running" -eq 1 ] || fail "$running programs of this prefix are running, not one"
 wait_window Alpha >/dev/null 2>&1 || true
 [ -z "${TONNELIX_SCREENSHOT:-}" ] || import -window root "$TONNELIX_SCREENSHOT"
 "$work/wm_delete" "$window"
