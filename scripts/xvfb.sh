@@ -1,6 +1,10 @@
 # Sourced by the scripts that drive the real program: an X server of their own, a session bus of
 # their own, a way to wait for a window, and a scratch folder that takes them all down at exit.
 
+# Window titles and typed names are French: the X tools must read them as UTF-8 whatever the
+# machine's locale (a fresh root has none set).
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+
 # Makes the caller's scratch folder "$work", removed at exit along with the program ("$app_pid"),
 # the X server and the bus the caller started; a test writes the program's standard error to
 # "$work/err". A caller's own function on_scratch_exit, when it defines one, runs first.
