@@ -57,12 +57,14 @@ std::optional<Result> wait_off_the_loop(TonnelixApp& app, const QString& label,
         }
     }).detach();  // a file on a server gone away can hold it long after the user gave up
     const std::unique_ptr<Progress> progress = app.dialogs.start_progress(app.root, label, 0);
-    while (done.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
+    // One turn of the loop at least, so that a close asked meanwhile is seen before anything is
+    // made of the result.
+    do {
         if (!progress->keep_going() || app.closing()) {
             *stop = true;
             return std::nullopt;
         }
-    }
+    } while (done.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready);
     return done.get();
 }
 
