@@ -129,6 +129,15 @@ class TonnelixApp {
     // playlist deleted since gets an error box instead.
     void rename_playlist(RowId playlist_id);
 
+    // playlists/import_export.cpp: playlist files, to and from other players.
+    // Asks for an M3U file and makes a playlist of the songs it names, adding to the library
+    // those it lacks, in one change; says what was found and missing, then opens a playlists
+    // window. A file that names no song gets the error box and nothing is made.
+    void import_playlist();
+    // Asks where to save the playlist and writes it there whole as an extended M3U, or says why
+    // it could not.
+    void export_playlist(RowId playlist_id, const QString& playlist_name);
+
     // playlists/playlist_window.cpp
     // Opens the playlist of the list's selected row in a playlist window.
     void open_playlist_from_listbox(QListWidget* listbox);

@@ -234,6 +234,16 @@ std::vector<bool> SongLibrary::add_songs_if_new(
     return added;
 }
 
+AddedPlaylist SongLibrary::add_playlist_with_songs(const QString& name,
+                                                   const std::vector<SongRow>& songs) {
+    AddedPlaylist made = store_.add_playlist_with_songs(utf8(name), songs);
+    // Placed at the next refresh, as after any import.
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        if (made.added[i]) pending_.push_back(songs[i].title);
+    }
+    return made;
+}
+
 void SongLibrary::merge_pending() {
     if (pending_.empty()) return;
     std::vector<std::string> fresh = std::move(pending_);

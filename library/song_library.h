@@ -62,6 +62,11 @@ class SongLibrary final : public QObject, private LibraryObserver {
     // pair by pair, whether it was added (false: the title was in the library, or earlier in
     // `songs`).
     std::vector<bool> add_songs_if_new(const std::vector<std::pair<QString, QString>>& songs);
+    // Adds and commits, in one change, a playlist named `name` (or "name (2)", "name (3)"… when
+    // the name is taken) holding each song of `songs` (UTF-8 titles, paths as the system's
+    // text): the library's song of that title, or the row added as a new song; a failure leaves
+    // no playlist and no new song.
+    AddedPlaylist add_playlist_with_songs(const QString& name, const std::vector<SongRow>& songs);
     // Removes and commits the song with this title; false, with the titles read again from the
     // file, when there was none (another program removed it, say).
     bool remove_song(const QString& title);

@@ -73,6 +73,10 @@ void TonnelixApp::view_playlists() {
     QObject::connect(create_button, &QPushButton::clicked, window,
                      handler("create_playlist", [this] { create_playlist(); }));
     look::place(layout, create_button, 10);
+    auto* import_button = window_button(QStringLiteral("Importer une playlist"), window);
+    QObject::connect(import_button, &QPushButton::clicked, window,
+                     handler("import_playlist", [this] { import_playlist(); }));
+    look::place(layout, import_button, 10);
     auto* back_button = window_button(QStringLiteral("Retour à la bibliothèque"), window);
     QObject::connect(back_button, &QPushButton::clicked, window, [window] { window->close(); });
     look::place(layout, back_button, 10);
@@ -97,6 +101,9 @@ void TonnelixApp::show_playlist_right_click_menu(const RowMenuPlace& place, QLis
             QObject::connect(menu->addAction(QStringLiteral("Renommer la playlist")),
                              &QAction::triggered, root,
                              handler("rename_playlist", [this, id] { rename_playlist(id); }));
+            QObject::connect(
+                menu->addAction(QStringLiteral("Exporter la playlist")), &QAction::triggered, root,
+                handler("export_playlist", [this, id, name] { export_playlist(id, name); }));
             return menu;
         });
 }

@@ -52,7 +52,9 @@
       "Adds a membership; an existing pair is silently kept as it is.")                            \
     X(remove_song_from_playlist,                                                                   \
       "DELETE FROM playlist_songs WHERE playlist_id = ?1 AND song_id = ?2",                        \
-      "Removes a membership (none is no failure).")
+      "Removes a membership (none is no failure).")                                                \
+    /* add_playlist_with_songs(): playlist_id_of_name, add_playlist, song_id_of_title, add_song */ \
+    /* and add_song_to_playlist, run together in one transaction for an imported playlist. */
 
 // Housekeeping: the program asks these of the engine, never on a user's behalf.
 #define TONNELIX_HOUSEKEEPING_STATEMENTS(X)                                                        \

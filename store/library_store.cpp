@@ -290,6 +290,45 @@ void LibraryStore::delete_playlist(RowId playlist_id) {
     });
 }
 
+AddedPlaylist LibraryStore::add_playlist_with_songs(std::string_view name,
+                                                    const std::vector<SongRow>& songs) {
+    return observed([&] {
+        Transaction tx = begin_write(*engine_);
+        sqlite3* db = engine_->conn.handle();
+        AddedPlaylist made{0, std::string(name), {}, 0};
+        // Looked up within the transaction, so no other writer can take the name meanwhile.
+        for (int n = 2; first_id(engine_->get(Entry::playlist_id_of_name), made.name); ++n) {
+            made.name = std::string(name) + " (" + std::to_string(n) + ")";
+        }
+        {
+            StatementRun run(engine_->get(Entry::add_playlist));
+            run->bind(1, made.name);
+            run->run();
+            made.id = sqlite3_last_insert_rowid(db);
+        }
+        made.added.reserve(songs.size());
+        for (const SongRow& song : songs) {
+            std::optional<RowId> song_id =
+                first_id(engine_->get(Entry::song_id_of_title), song.title);
+            made.added.push_back(!song_id);
+            if (!song_id) {
+                StatementRun run(engine_->get(Entry::add_song));
+                run->bind(1, song.title);
+                run->bind(2, song.file_path);
+                run->run();
+                song_id = sqlite3_last_insert_rowid(db);
+            }
+            StatementRun run(engine_->get(Entry::add_song_to_playlist));
+            run->bind(1, made.id);
+            run->bind(2, *song_id);
+            run->run();
+            made.members += static_cast<std::size_t>(sqlite3_changes(db));
+        }
+        tx.commit();
+        return made;
+    });
+}
+
 std::vector<SongRow> LibraryStore::playlist_tracks(RowId playlist_id) {
     return observed([&] {
         StatementRun run(engine_->get(Entry::playlist_tracks));

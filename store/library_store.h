@@ -26,6 +26,15 @@ struct SongRow {
     std::string file_path;
 };
 
+// What add_playlist_with_songs made: the playlist, under the name it took, and, song by song,
+// whether it was added to the library (false: a song had its title already).
+struct AddedPlaylist {
+    RowId id;
+    std::string name;
+    std::vector<bool> added;
+    std::size_t members = 0;  // the playlist's songs, each counted once
+};
+
 // The library database: its main connection, its schema and every statement the program runs.
 // Each change is committed before its function returns; a first-row read that finds nothing gives
 // std::nullopt. A change refused because the file is no longer the one at the path throws
@@ -79,6 +88,10 @@ class LibraryStore {
     bool rename_playlist(std::string_view new_name, RowId playlist_id);
     // Runs delete_playlist_row and delete_playlist_members in one transaction.
     void delete_playlist(RowId playlist_id);
+    // In one transaction: adds a playlist named `name`, or the first of "name (2)", "name (3)"…
+    // that no playlist has; adds each song of `songs` whose title no song has; and makes every
+    // song of that title a member, each once. A failure leaves no playlist and no new song.
+    AddedPlaylist add_playlist_with_songs(std::string_view name, const std::vector<SongRow>& songs);
     std::vector<SongRow> playlist_tracks(RowId playlist_id);
     void add_song_to_playlist(RowId playlist_id, RowId song_id);
     void remove_song_from_playlist(RowId playlist_id, RowId song_id);

@@ -224,6 +224,7 @@ const KeyCase kKeys[] = {
      [](KeyboardTest& t) {
          EXPECT_TRUE(t.shows_menu_with("Supprimer la playlist"));
          EXPECT_TRUE(t.shows_menu_with("Renommer la playlist"));
+         EXPECT_TRUE(t.shows_menu_with("Exporter la playlist"));
      }},
     // Playlist window.
     {"ReturnPlaysTheCurrentTrack",
@@ -304,6 +305,31 @@ TEST_F(KeyboardTest, TabFollowsTheVisualOrderOfEachScreen) {
             EXPECT_EQ(QApplication::focusWidget(), order[i]) << screen << " step " << i;
         }
     }
+}
+
+TEST_F(KeyboardTest, TabFollowsTheVisualOrderOfThePlaylistsWindow) {
+    app->view_playlists();
+    QWidget* window = windows_titled(root, "Mes Playlists").back();
+    std::vector<QWidget*> order = {list_in(window)};
+    for (const char* text :
+         {"Créer une Playlist", "Importer une playlist", "Retour à la bibliothèque"}) {
+        for (QPushButton* b : window->findChildren<QPushButton*>()) {
+            if (b->text() == QString::fromUtf8(text)) order.push_back(b);
+        }
+    }
+    ASSERT_EQ(order.size(), 4u);
+    // The window's own focus: it moves as the user's keys move it once the window is in front.
+    order.front()->setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(window->focusWidget(), order[i]) << "step " << i;
+    }
+    QTest::keyClick(window->focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(window->focusWidget(), order[2]);
+    // The button is pressed from the keyboard as the others are.
+    QTest::keyClick(order[2], Qt::Key_Space);
+    ASSERT_FALSE(dialogs.file_dialogs.empty());
+    EXPECT_EQ(dialogs.file_dialogs.back().first, "Importer une playlist");
 }
 
 }  // namespace

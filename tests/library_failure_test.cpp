@@ -20,6 +20,7 @@
 #include "support/library_reads.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"
+#include "support/silence_wav.h"
 #include "support/system.h"
 #include "support/windows.h"
 #include "support/workdir.h"
@@ -96,6 +97,8 @@ class LibraryFailureTest : public WorkdirTest, public AppHarness {
         return true;
     }
     std::string library() { return path("lib/tonnelix.db"); }
+    // A file beside the library's folder, off its small disk.
+    std::string outside(const std::string& name) { return path(name); }
 
     // Fills the small disk to its last byte; frees it again when the filler is removed.
     void fill_disk() {
@@ -188,6 +191,25 @@ const Action kActions[] = {
      },
      [](LibraryFailureTest& t) { t.window->findChild<QPushButton*>()->click(); },
      [](LibraryFailureTest& t) { return t.count("SELECT count(*) FROM playlist_songs") == 2; }},
+    {"ImportPlaylist",
+     [](LibraryFailureTest& t) {
+         write_silence_wav(t.outside("Charlie.wav"), 1);
+         std::ofstream(os::path_of(t.outside("Voyage.m3u8")), std::ios::binary)
+             << "#EXTM3U\nCharlie.wav\n";
+         t.app->view_playlists();
+         t.window = windows_titled(t.root, "Mes Playlists").back();
+     },
+     [](LibraryFailureTest& t) {
+         t.dialogs.file_answers.push_back({QString::fromStdString(t.outside("Voyage.m3u8"))});
+         for (QPushButton* b : t.window->findChildren<QPushButton*>()) {
+             if (b->text() == "Importer une playlist") b->click();
+         }
+     },
+     [](LibraryFailureTest& t) {
+         return t.count("SELECT count(*) FROM playlists WHERE name = 'Voyage'") == 1 &&
+                t.count("SELECT count(*) FROM songs WHERE title = 'Charlie'") == 1 &&
+                t.count("SELECT count(*) FROM playlist_songs") == 2;
+     }},
     {"RemoveFromPlaylist",
      [](LibraryFailureTest& t) {
          t.app->open_playlist(*t.store->playlist_id_of_name("P"));

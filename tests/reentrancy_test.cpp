@@ -44,6 +44,12 @@ class ReentrancyTest : public AppTest {
         return QUrl::fromLocalFile(QString::fromStdString(top.string()));
     }
     std::string in_workdir(const std::string& name) const { return path(name); }
+    // A playlist of two songs on the disk, the file dialog answering it.
+    void playlist_file() {
+        for (const char* name : {"Un.mp3", "Deux.mp3"}) std::ofstream(path(name)) << "x";
+        std::ofstream(path("Liste.m3u")) << "Un.mp3\nDeux.mp3\n";
+        dialogs.file_answers.push_back({QString::fromStdString(path("Liste.m3u"))});
+    }
     std::int64_t stored_songs() {
         return std::stoll(PeerConnection(path("tonnelix.db")).text("SELECT count(*) FROM songs"));
     }
@@ -119,6 +125,22 @@ const InsideCase kInside[] = {
          t.dialogs.while_message_shown = [&t](const ShownMessage&) { t.quit_soon(); };
          t.app->import_songs();
          return 2;  // the first file and the one already there; the import stops after the box
+     }},
+    {"QuitWhileAPlaylistIsReadMakesNothingOfIt",
+     [](ReentrancyTest& t) -> std::int64_t {
+         t.playlist_file();
+         t.dialogs.on_walk_tick = [&t](int tick) {
+             if (tick == 1) t.app->on_close();
+         };
+         t.app->import_playlist();
+         return 0;
+     }},
+    {"QuitWhileAPlaylistImportsBoxIsUp",
+     [](ReentrancyTest& t) -> std::int64_t {
+         t.playlist_file();
+         t.dialogs.while_message_shown = [&t](const ShownMessage&) { t.quit_soon(); };
+         t.app->import_playlist();
+         return 2;  // committed whole before the box
      }},
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -14,6 +15,24 @@ namespace tonnelix {
 QStringList QtDialogs::open_files(QWidget* parent, const QString& title, const QString& filter) {
     const FocusKept focus;
     return QFileDialog::getOpenFileNames(parent, title, QString(), filter);
+}
+
+QString QtDialogs::open_file(QWidget* parent, const QString& title, const QString& folder,
+                             const QString& filter) {
+    const FocusKept focus;
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+QString QtDialogs::save_file(QWidget* parent, const QString& title, const QString& proposed,
+                             const QString& filter) {
+    const FocusKept focus;
+    QFileDialog dialog(parent, title, proposed, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QFileInfo(proposed).suffix());
+    dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
 }
 
 std::optional<QString> QtDialogs::ask_text(QWidget* parent, const QString& title,
@@ -89,6 +108,20 @@ QStringList CountedDialogs::open_files(QWidget* parent, const QString& title,
     if (closed_) return {};
     const Busy::Scope open(busy_);
     return shown_.open_files(parent, title, filter);
+}
+
+QString CountedDialogs::open_file(QWidget* parent, const QString& title, const QString& folder,
+                                  const QString& filter) {
+    if (closed_) return {};
+    const Busy::Scope open(busy_);
+    return shown_.open_file(parent, title, folder, filter);
+}
+
+QString CountedDialogs::save_file(QWidget* parent, const QString& title, const QString& proposed,
+                                  const QString& filter) {
+    if (closed_) return {};
+    const Busy::Scope open(busy_);
+    return shown_.save_file(parent, title, proposed, filter);
 }
 
 std::optional<QString> CountedDialogs::ask_text(QWidget* parent, const QString& title,

@@ -38,6 +38,16 @@ class Dialogs {
     virtual QStringList open_files(QWidget* parent, const QString& title,
                                    const QString& filter) = 0;
 
+    // Asks for one existing file, starting in `folder`; empty when the user cancels.
+    virtual QString open_file(QWidget* parent, const QString& title, const QString& folder,
+                              const QString& filter) = 0;
+
+    // Asks where to save a file, proposing `proposed` (a folder and a name, whose ending is added
+    // to a name typed without one), confirming before one is replaced; empty when the user
+    // cancels.
+    virtual QString save_file(QWidget* parent, const QString& title, const QString& proposed,
+                              const QString& filter) = 0;
+
     // Asks for one line of text, with no initial text; no value when the user cancels.
     virtual std::optional<QString> ask_text(QWidget* parent, const QString& title,
                                             const QString& prompt) = 0;
@@ -77,6 +87,10 @@ class CountedDialogs final : public Dialogs {
     bool closed() const { return closed_; }
 
     QStringList open_files(QWidget* parent, const QString& title, const QString& filter) override;
+    QString open_file(QWidget* parent, const QString& title, const QString& folder,
+                      const QString& filter) override;
+    QString save_file(QWidget* parent, const QString& title, const QString& proposed,
+                      const QString& filter) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title,
                                     const QString& prompt) override;
     std::unique_ptr<Progress> start_progress(QWidget* parent, const QString& label,
@@ -97,6 +111,10 @@ class CountedDialogs final : public Dialogs {
 class QtDialogs final : public Dialogs {
   public:
     QStringList open_files(QWidget* parent, const QString& title, const QString& filter) override;
+    QString open_file(QWidget* parent, const QString& title, const QString& folder,
+                      const QString& filter) override;
+    QString save_file(QWidget* parent, const QString& title, const QString& proposed,
+                      const QString& filter) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title,
                                     const QString& prompt) override;
     std::unique_ptr<Progress> start_progress(QWidget* parent, const QString& label,

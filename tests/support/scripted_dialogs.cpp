@@ -16,6 +16,28 @@ QStringList ScriptedDialogs::open_files(QWidget*, const QString& title, const QS
     return answer;
 }
 
+QString ScriptedDialogs::open_file(QWidget*, const QString& title, const QString& folder,
+                                   const QString& filter) {
+    file_dialogs.emplace_back(title, filter);
+    file_dialog_starts.push_back(folder);
+    if (nested_loop_ms) spin(*nested_loop_ms);
+    if (file_answers.empty()) return {};
+    QString answer = file_answers.front().value(0);
+    file_answers.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogs::save_file(QWidget*, const QString& title, const QString& proposed,
+                                   const QString& filter) {
+    file_dialogs.emplace_back(title, filter);
+    file_dialog_starts.push_back(proposed);
+    if (nested_loop_ms) spin(*nested_loop_ms);
+    if (save_answers.empty()) return {};
+    QString answer = save_answers.front();
+    save_answers.pop_front();
+    return answer;
+}
+
 std::optional<QString> ScriptedDialogs::ask_text(QWidget*, const QString& title,
                                                  const QString& prompt) {
     prompts.push_back({title, prompt});

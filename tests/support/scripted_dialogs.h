@@ -49,6 +49,11 @@ class ScriptedDialogs final : public Dialogs {
     std::function<void(const ShownMessage&)> while_message_shown;
     std::vector<ShownPrompt> prompts;
     std::vector<std::pair<QString, QString>> file_dialogs;  // (title, filter)
+    // The one-file dialogs: the open dialog answers with the first file of `file_answers`, the
+    // save dialog with `save_answers`; each records where it started (a folder, or a proposed
+    // file).
+    std::deque<QString> save_answers;
+    std::vector<QString> file_dialog_starts;
 
     // The user presses the progress report's cancel button once this many steps are reported.
     std::optional<int> cancel_progress_at;
@@ -71,6 +76,10 @@ class ScriptedDialogs final : public Dialogs {
     int open_ = 0;  // dialogs open now, one inside another
 
     QStringList open_files(QWidget* parent, const QString& title, const QString& filter) override;
+    QString open_file(QWidget* parent, const QString& title, const QString& folder,
+                      const QString& filter) override;
+    QString save_file(QWidget* parent, const QString& title, const QString& proposed,
+                      const QString& filter) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title,
                                     const QString& prompt) override;
     std::unique_ptr<Progress> start_progress(QWidget* parent, const QString& label,
