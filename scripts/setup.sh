@@ -19,6 +19,7 @@ run_packages=(
 )
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
+    sox lame flac
     time bc sqlite3 xvfb xauth x11-utils x11-apps xdotool imagemagick libx11-dev
     dbus-daemon dbus-bin playerctl libglib2.0-bin python3-pyatspi at-spi2-core
     desktop-file-utils appstream lintian
