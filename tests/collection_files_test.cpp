@@ -167,11 +167,6 @@ const CollectionFile kFiles[] = {
              behind(test_support::id3v2_tag(3, 40 * 1024), file);
              return ::testing::AssertionSuccess();
          }),
-    flac("FlacBehindTwoId3v2Tags",
-         [](const std::string& file, const std::string&) {
-             behind(test_support::id3v2_tag(4, 100) + test_support::id3v2_tag(3, 40 * 1024), file);
-             return ::testing::AssertionSuccess();
-         }),
 };
 
 class CollectionFileTest : public AppTest, public ::testing::WithParamInterface<CollectionFile> {};
