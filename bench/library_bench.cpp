@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <ctime>
@@ -337,18 +338,34 @@ void time_marks(benchmark::State& state, Session& session, Action action) {
         action();
         Session::settle();
         wall_ms += double(clock.nsecsElapsed()) / 1e6;
+        // The loop sleeps until the library is read and the marks are shown, as the program's
+        // does; the longest turn is that of a timer that asks for one every millisecond.
+        QEventLoop loop;
+        auto done = [&] {
+            if (!session.app->songs.loading() && (!presence || checked)) loop.quit();
+        };
+        const auto read =
+            QObject::connect(&session.app->songs, &SongLibrary::rows_changed, &loop, done);
+        QMetaObject::Connection shown;
+        if (presence) shown = QObject::connect(presence, &SongPresence::checked, &loop, done);
         QElapsedTimer turn;
         turn.start();
-        while (session.app->songs.loading() || (presence && !checked)) {
-            if (clock.elapsed() > 10000) {
-                state.SkipWithError("no marks came");
-                break;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            longest_ms = std::max(longest_ms, double(turn.nsecsElapsed()) / 1e6);
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, &loop, [&] {
+            longest_ms = std::max(longest_ms, double(turn.nsecsElapsed()) / 1e6 - 1.0);
             turn.restart();
-        }
+        });
+        ticks.start(1);
+        QTimer::singleShot(10000, &loop, [&] {
+            state.SkipWithError("no marks came");
+            loop.quit();
+        });
+        QTimer::singleShot(0, &loop, done);
+        loop.exec();
+        QObject::disconnect(read);
+        QObject::disconnect(shown);
         marks_ms += double(clock.nsecsElapsed()) / 1e6;
+        Session::settle();  // the marks drawn, within the action's cost
         cpu_ms += thread_cpu_ms() - cpu_before;
     }
     const double runs = double(state.iterations());

@@ -1,6 +1,7 @@
 #include "library/song_presence.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QMetaObject>
 #include <QScrollBar>
 #include <algorithm>
@@ -16,7 +17,6 @@
 #include "library/song_library.h"
 #include "library/title_list_model.h"
 #include "store/library_store.h"
-#include "ui/event_hook.h"
 #include "ui/guard.h"
 
 namespace tonnelix {
@@ -26,6 +26,9 @@ namespace {
 // Past this many songs known, what is known is forgotten and the rows in view are asked again:
 // scrolling through a million rows must not keep a million answers.
 constexpr std::size_t kMostKnown = 50000;
+// Answers are taken this long after the first of them is ready, so that a page of them is drawn
+// once, not answer by answer; an answer held up by a hung disk holds none of the others.
+constexpr int kGatherMs = 30;
 
 }  // namespace
 
@@ -84,7 +87,7 @@ struct SongPresence::Worker {
             answers_posted = true;
             SongPresence* to = owner;
             QMetaObject::invokeMethod(
-                to, [to] { guarded("check_presence", [to] { to->take_answers(); }); },
+                to, [to] { guarded("check_presence", [to] { to->answers_ready(); }); },
                 Qt::QueuedConnection);
         }
     }
@@ -101,6 +104,8 @@ SongPresence::SongPresence(QAbstractItemView* view, TitleListModel& model, SongL
     worker_->missing = std::move(missing);
     std::thread([worker = worker_] { worker->run(); }).detach();
 
+    take_.setSingleShot(true);
+    connect(&take_, &QTimer::timeout, this, handler("check_presence", [this] { take_answers(); }));
     // One look per turn of the event loop, however many changes came in it.
     look_.setSingleShot(true);
     connect(&look_, &QTimer::timeout, this, handler("check_presence", [this] { look_at_view(); }));
@@ -109,12 +114,7 @@ SongPresence::SongPresence(QAbstractItemView* view, TitleListModel& model, SongL
     connect(&model_, &QAbstractItemModel::rowsInserted, this, [this] { look_soon(); });
     connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { look_soon(); });
     connect(&model_, &QAbstractItemModel::layoutChanged, this, [this] { look_soon(); });
-    for (QEvent::Type type : {QEvent::Show, QEvent::Resize}) {
-        EventHook::attach(view_->viewport(), type, "check_presence", [this](QEvent*) {
-            look_soon();
-            return false;
-        });
-    }
+    view_->viewport()->installEventFilter(this);  // its showing and resizing
     connect(&songs, &SongLibrary::files_changed, this, [this] { forget(); });
     model_.show_marks_of(this);
     look_soon();  // a view in sight already gets its marks too
@@ -147,8 +147,20 @@ void SongPresence::forget() {
     missing_ = 0;
     ++round_;
     reader_needed_ = true;
-    model_.marks_changed();
+    redraw_marks();
     look_soon();
+}
+
+bool SongPresence::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+        look_soon();
+    }
+    return false;
+}
+
+void SongPresence::answers_ready() {
+    if (!take_.isActive()) take_.start(kGatherMs);
 }
 
 void SongPresence::look_soon() {
@@ -172,12 +184,11 @@ void SongPresence::look_at_view() {
         known_.clear();
         missing_ = 0;
     }
-    const QModelIndex top = view_->indexAt(QPoint(1, 1));
-    if (!top.isValid()) return;
-    const int height = std::max(1, view_->sizeHintForRow(top.row()));
-    const int page = view_->viewport()->height() / height + 1;
-    const int first = std::max(0, top.row() - page);
-    const int last = std::min(model_.rowCount() - 1, top.row() + 2 * page);
+    const std::optional<std::pair<int, int>> near = rows_near_view();
+    if (!near) return;
+    const auto [first, last] = *near;
+    const int top = view_->indexAt(QPoint(1, 1)).row();
+    const int page = (last - top) / 2;
     std::deque<std::pair<std::string, std::uint64_t>> asked;
     // The rows in view first, then those a page away.
     auto ask = [&](int row) {
@@ -186,14 +197,29 @@ void SongPresence::look_at_view() {
         if (known != known_.end() && known->second.round == round_) return;
         asked.emplace_back(title.toStdString(), round_);
     };
-    for (int row = top.row(); row <= std::min(last, top.row() + page); ++row) ask(row);
-    for (int row = top.row() + page + 1; row <= last; ++row) ask(row);
-    for (int row = first; row < top.row(); ++row) ask(row);
+    for (int row = top; row <= std::min(last, top + page); ++row) ask(row);
+    for (int row = top + page + 1; row <= last; ++row) ask(row);
+    for (int row = first; row < top; ++row) ask(row);
     {
         std::lock_guard lock(worker_->mutex);
         worker_->asked = std::move(asked);  // what was asked for rows no longer near is dropped
     }
     worker_->wake.notify_one();
+}
+
+std::optional<std::pair<int, int>> SongPresence::rows_near_view() const {
+    const QModelIndex top = view_->indexAt(QPoint(1, 1));
+    if (!top.isValid()) return std::nullopt;
+    const int height = std::max(1, view_->sizeHintForRow(top.row()));
+    const int page = view_->viewport()->height() / height + 1;
+    return std::pair{std::max(0, top.row() - page),
+                     std::min(model_.rowCount() - 1, top.row() + 2 * page)};
+}
+
+void SongPresence::redraw_marks() {
+    // The rows in sight drawn again, asking for their marks; a change of the model's data would
+    // have the view lay every one of a million rows out again.
+    view_->viewport()->update();
 }
 
 void SongPresence::take_answers() {
@@ -214,7 +240,7 @@ void SongPresence::take_answers() {
         changed = changed || (answer.missing && now.path != answer.path);
         now = Known{std::move(answer.path), answer.missing, answer.round};
     }
-    if (changed) model_.marks_changed();
+    if (changed) redraw_marks();
     emit checked();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "library/file_presence.h"
 #include "store/library_store.h"
@@ -40,6 +41,10 @@ class SongPresence final : public QObject {
     // brought files back); the marks shown stay until their new answers come.
     void check_again();
 
+  protected:
+    // Looks at the view again when its rows come into sight or their number in sight changes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   signals:
     // Answers came for rows in view, and their marks are shown.
     void checked();
@@ -61,14 +66,20 @@ class SongPresence final : public QObject {
     // Forgets what it knew: the songs' paths may have changed (found again, another file open).
     void forget();
     void look_soon();
+    // The rows in view, and a page either side: none when no row is in view.
+    std::optional<std::pair<int, int>> rows_near_view() const;
+    // Has the view draw the rows in sight, with their marks, again.
+    void redraw_marks();
     // Asks the worker about the rows in view, and a page either side, not checked this round.
     void look_at_view();
+    void answers_ready();
     void take_answers();
 
     QAbstractItemView* view_;
     TitleListModel& model_;
     LibraryStore& store_;
     QTimer look_;
+    QTimer take_;
     std::uint64_t round_ = 1;
     std::unordered_map<QString, Known> known_;
     std::size_t missing_ = 0;    // of known_, those missing

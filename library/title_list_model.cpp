@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <algorithm>
 #include <limits>
 
 #include "library/song_library.h"
@@ -111,13 +112,6 @@ QModelIndex TitleListModel::index(int row, int column, const QModelIndex& parent
 
 void TitleListModel::show_marks_of(SongPresence* presence) {
     presence_ = presence;
-    marks_changed();
-}
-
-void TitleListModel::marks_changed() {
-    if (count_ == 0) return;
-    emit dataChanged(index(0), index(count_ - 1),
-                     {Qt::FontRole, Qt::ForegroundRole, Qt::AccessibleDescriptionRole});
 }
 
 QVariant TitleListModel::data(const QModelIndex& index, int role) const {

@@ -38,8 +38,6 @@ class TitleListModel final : public QAbstractListModel {
     // greyed, in italics, and described to a screen reader as "Fichier introuvable : " and the
     // path.
     void show_marks_of(SongPresence* presence);
-    // Has the views draw every row's mark again.
-    void marks_changed();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     // The same index as the base class gives, without its four virtual calls: a view lays out
