@@ -17,6 +17,7 @@
 
 #include "app/logo.h"
 #include "library/library_list_view.h"
+#include "library/song_presence.h"
 #include "library/title_list_model.h"
 #include "playback/audio_output.h"
 #include "playback/player.h"
@@ -59,10 +60,15 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
     load_library();
     root->set_close_handler([this] { on_close(); });
     // Nothing the user did may fail without a word: a lock held too long, a full or failing disk.
+    // The box says whether the library could not be read or could not be written.
     QObject::connect(
-        &songs, &SongLibrary::failed, root, handler("library_failed", [this](const QString& what) {
-            dialogs.error(
-                root, QStringLiteral("La bibliothèque n'a pas pu être enregistrée : %1").arg(what));
+        &songs, &SongLibrary::failed, root,
+        handler("library_failed", [this](const QString& what, LibraryAccess access) {
+            const QString text =
+                access == LibraryAccess::reading
+                    ? QStringLiteral("La bibliothèque n'a pas pu être lue : %1")
+                    : QStringLiteral("La bibliothèque n'a pas pu être enregistrée : %1");
+            dialogs.error(root, text.arg(what));
         }));
     // The file at the path is the user's: when it is no longer the one open, it is followed.
     QObject::connect(&songs, &SongLibrary::file_moved, root,
@@ -74,10 +80,19 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
 TonnelixApp::~TonnelixApp() = default;
 
 void TonnelixApp::follow_library_file() {
-    if (!store.is_open() || store.still_at_path()) return;
-    store.reopen();
+    // A file that could not be opened is tried again, at each activation and before each write.
+    const std::optional<std::string> failed_before = store.open_failure();
+    if (!failed_before && (!store.is_open() || store.still_at_path())) return;
     songs.forget();
+    try {
+        store.reopen();
+    } catch (const DatabaseError& e) {
+        load_library();                         // no title is shown while no file is open
+        if (failed_before == e.what()) return;  // said already: not again at every activation
+        throw;
+    }
     load_library();
+    if (failed_before) return;  // open at last: the list shows it
     dialogs.error(root,
                   QStringLiteral("La bibliothèque a été déplacée ou remplacée : %1")
                       .arg(QFileInfo(QString::fromStdString(store.path())).absoluteFilePath()));
@@ -128,6 +143,11 @@ void TonnelixApp::build_library_screen() {
     look::size_list(library_listbox, 30, 8);
     library_model = new TitleListModel(songs, library_listbox);
     library_listbox->setModel(library_model);
+    // The rows in view whose files are missing are marked; an activation checks them again, so
+    // a disk plugged back in clears them.
+    auto* presence = new SongPresence(library_listbox, *library_model, songs, store);
+    QObject::connect(root, &MainWindow::activated, presence,
+                     handler("check_presence", [presence] { presence->check_again(); }));
     look::place(layout, library_listbox, 5);
     on_row_activated(library_listbox, "select_song", [this] { select_song(); });
 

@@ -49,8 +49,9 @@ class TonnelixApp {
     void load_library();
     // When the file at the library's path is no longer the one open (moved, deleted, replaced by
     // a backup), writes nothing more to the old one, opens what is at the path now (a new library
-    // if nothing is), shows it and says so in one box; nothing otherwise. Runs before every write
-    // refused for that reason, and whenever the window is activated.
+    // if nothing is), shows it and says so in one box; nothing otherwise. What cannot be opened
+    // gets the read failure's box, once, and is tried again at each later call. Runs before every
+    // write refused for that reason, and whenever the window is activated.
     void follow_library_file();
     // Shuts the audio output down, closes the database, then destroys the main window with
     // every window opened from it and ends the event loop. Asked while a handler runs a loop of

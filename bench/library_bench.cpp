@@ -1,5 +1,5 @@
-// Keystroke, load, scroll, removal, import and drop costs of the real library screen, offscreen,
-// at library sizes that users with big collections have, up to a million songs.
+// Keystroke, load, scroll, removal, import, drop and missing-song mark costs of the real library
+// screen, offscreen, at library sizes that users with big collections have, up to a million songs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <ctime>
@@ -24,6 +25,7 @@
 
 #include "app/tonnelix_app.h"
 #include "fixture_library.h"
+#include "library/song_presence.h"
 #include "library/title_list_model.h"
 #include "playback/audio_output.h"
 #include "session.h"
@@ -306,6 +308,122 @@ BENCHMARK(BM_DropFolder)
     ->ArgNames({"files", "library"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
+    ->UseRealTime();
+
+// ---- the marks of missing songs: every fixture song's file is missing, so every row checked is
+// marked. Each action is timed with the marks (the program as it is) and without them (no one
+// checks the files), at a million songs: the wall time to the list painted, the event loop's
+// longest turn, the main thread's CPU, and, with marks, the time until the rows in view are
+// marked (the thread's answers shown).
+
+SongPresence* presence_of(Session& session) {
+    return session.app->library_listbox->findChild<SongPresence*>();
+}
+
+// One timed action, run while the loop turns: what it cost the main thread and how long until
+// its marks were shown.
+template <typename Action>
+void time_marks(benchmark::State& state, Session& session, Action action) {
+    SongPresence* presence = presence_of(session);
+    bool checked = false;
+    if (presence) {
+        QObject::connect(presence, &SongPresence::checked, presence, [&] { checked = true; });
+    }
+    double wall_ms = 0, cpu_ms = 0, marks_ms = 0, longest_ms = 0;
+    for (auto _ : state) {
+        checked = false;
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu_before = thread_cpu_ms();
+        action();
+        Session::settle();
+        wall_ms += double(clock.nsecsElapsed()) / 1e6;
+        // The loop sleeps until the library is read and the marks are shown, as the program's
+        // does; the longest turn is that of a timer that asks for one every millisecond.
+        QEventLoop loop;
+        auto done = [&] {
+            if (!session.app->songs.loading() && (!presence || checked)) loop.quit();
+        };
+        const auto read =
+            QObject::connect(&session.app->songs, &SongLibrary::rows_changed, &loop, done);
+        QMetaObject::Connection shown;
+        if (presence) shown = QObject::connect(presence, &SongPresence::checked, &loop, done);
+        QElapsedTimer turn;
+        turn.start();
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, &loop, [&] {
+            longest_ms = std::max(longest_ms, double(turn.nsecsElapsed()) / 1e6 - 1.0);
+            turn.restart();
+        });
+        ticks.start(1);
+        QTimer::singleShot(10000, &loop, [&] {
+            state.SkipWithError("no marks came");
+            loop.quit();
+        });
+        QTimer::singleShot(0, &loop, done);
+        loop.exec();
+        QObject::disconnect(read);
+        QObject::disconnect(shown);
+        marks_ms += double(clock.nsecsElapsed()) / 1e6;
+        Session::settle();  // the marks drawn, within the action's cost
+        cpu_ms += thread_cpu_ms() - cpu_before;
+    }
+    const double runs = double(state.iterations());
+    state.counters["painted_ms"] = wall_ms / runs;
+    state.counters["main_cpu_ms"] = cpu_ms / runs;
+    state.counters["longest_turn_ms"] = longest_ms;
+    if (presence) state.counters["marked_ms"] = marks_ms / runs;
+    state.SetLabel(presence ? "marks" : "no marks");
+}
+
+// A session at `songs` songs with the marks or without them.
+std::unique_ptr<Session> marked_session(int songs, bool marks) {
+    auto session = std::make_unique<Session>(library_of(songs));
+    wait_until_loaded(*session);
+    if (!marks) delete presence_of(*session);
+    Session::settle();
+    return session;
+}
+
+// The start of the list: from asking for the library to the first rows shown and marked, the
+// rest read meanwhile.
+void BM_MarksLoadLibrary(benchmark::State& state) {
+    auto session = marked_session(int(state.range(0)), state.range(1) != 0);
+    time_marks(state, *session, [&] {
+        session->app->songs.forget();
+        session->app->load_library();
+    });
+}
+BENCHMARK(BM_MarksLoadLibrary)
+    ->ArgsProduct({{1000000}, {0, 1}})
+    ->ArgNames({"library", "marks"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// PageDown in the list: a page of rows never seen comes into view.
+void BM_MarksPageDown(benchmark::State& state) {
+    auto session = marked_session(int(state.range(0)), state.range(1) != 0);
+    QListView* list = session->app->library_listbox;
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    Session::settle();
+    time_marks(state, *session, [&] { QTest::keyClick(list, Qt::Key_PageDown); });
+}
+BENCHMARK(BM_MarksPageDown)
+    ->ArgsProduct({{1000000}, {0, 1}})
+    ->ArgNames({"library", "marks"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The window activated: the library file compared with the path, the rows in view checked again.
+void BM_MarksActivation(benchmark::State& state) {
+    auto session = marked_session(int(state.range(0)), state.range(1) != 0);
+    time_marks(state, *session, [&] { emit session->root->activated(); });
+}
+BENCHMARK(BM_MarksActivation)
+    ->ArgsProduct({{1000000}, {0, 1}})
+    ->ArgNames({"library", "marks"})
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace

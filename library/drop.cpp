@@ -74,7 +74,7 @@ void TonnelixApp::drop_files(const QList<QUrl>& urls) {
     const std::size_t total = walk.files.size();
     progress->set_steps(static_cast<int>(total));
     FramePacer refill;
-    int added = 0, refused = 0;
+    int added = 0, found_again = 0, refused = 0;
     std::size_t done = 0, batch = 256;
     while (done < total) {
         const std::size_t end = std::min(total, done + batch);
@@ -87,11 +87,21 @@ void TonnelixApp::drop_files(const QList<QUrl>& urls) {
         progress->working_on(static_cast<int>(end));
         QElapsedTimer clock;
         clock.start();
-        const std::vector<bool> stored = songs.add_songs_if_new(chunk);  // one commit
+        const std::vector<SongFate> fates = songs.add_songs(chunk);  // one commit
         const qint64 spent = std::max<qint64>(clock.elapsed(), 1);
-        const auto n_added = static_cast<int>(std::count(stored.begin(), stored.end(), true));
-        added += n_added;
-        refused += static_cast<int>(stored.size()) - n_added;
+        for (SongFate fate : fates) {
+            switch (fate) {
+                case SongFate::added:
+                    ++added;
+                    break;
+                case SongFate::found_again:
+                    ++found_again;
+                    break;
+                case SongFate::already_there:
+                    ++refused;
+                    break;
+            }
+        }
         done = end;
         // The next batch sized to the time this one took.
         batch = std::clamp<std::size_t>(batch * kBatchMs / spent, 64, 100000);
@@ -101,14 +111,14 @@ void TonnelixApp::drop_files(const QList<QUrl>& urls) {
     }
     progress.reset();
     load_library();
-    if (refused == 0 && walk.ignored == 0) return;  // all in, as an import from the dialog
-    const QString summary = QStringLiteral(
-                                "Chansons ajoutées : %1\nDéjà dans la bibliothèque : %2\n"
-                                "Fichiers ignorés : %3")
-                                .arg(added)
-                                .arg(refused)
-                                .arg(walk.ignored);
-    if (added > 0) {
+    // All in, as an import from the dialog.
+    if (refused == 0 && walk.ignored == 0 && found_again == 0) return;
+    QString summary = QStringLiteral("Chansons ajoutées : %1\n").arg(added);
+    if (found_again > 0) summary += QStringLiteral("Chansons retrouvées : %1\n").arg(found_again);
+    summary += QStringLiteral("Déjà dans la bibliothèque : %1\nFichiers ignorés : %2")
+                   .arg(refused)
+                   .arg(walk.ignored);
+    if (added > 0 || found_again > 0) {
         dialogs.information(root, summary);
     } else {
         dialogs.error(root, summary);

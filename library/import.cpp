@@ -30,9 +30,10 @@ void TonnelixApp::import_songs() {
     std::unique_ptr<Progress> progress = dialogs.start_progress(
         root, QStringLiteral("Importation des chansons…"), static_cast<int>(paths.size()));
     FramePacer refill;
-    int done = 0, unreadable_names = 0;
+    int done = 0, unreadable_names = 0, found_again = 0;
     for (const QString& path : paths) {
-        // The file itself is not opened here: only its name matters until it is played.
+        // The file itself is not opened here: only its name matters until it is played. A title
+        // in the library whose own file is gone takes this one's path: found again.
         try {
             if (name_survived(path)) {
                 songs.add_song(title_from_path(path), path);
@@ -40,8 +41,12 @@ void TonnelixApp::import_songs() {
                 ++unreadable_names;  // counted in one box at the end
             }
         } catch (const UniqueViolation&) {
-            load_library();  // the list is right while the box is up
-            dialogs.error(root, QStringLiteral("Cette chanson est déjà dans la bibliothèque."));
+            if (songs.find_again(title_from_path(path), path)) {
+                ++found_again;
+            } else {
+                load_library();  // the list is right while the box is up
+                dialogs.error(root, QStringLiteral("Cette chanson est déjà dans la bibliothèque."));
+            }
         }
         refill.refill_if_due([this] { refill_while_importing(); });
         // Cancelling, or a close, stops after the current file; everything committed stays.
@@ -49,6 +54,9 @@ void TonnelixApp::import_songs() {
     }
     progress.reset();
     load_library();
+    if (found_again > 0) {
+        dialogs.information(root, QStringLiteral("Chansons retrouvées : %1").arg(found_again));
+    }
     if (unreadable_names > 0) {
         dialogs.error(
             root, QStringLiteral("Fichiers ignorés (nom illisible) : %1").arg(unreadable_names));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "library/file_presence.h"
 #include "library/title_loader.h"
 #include "library/titles.h"
 #include "ui/diagnostics.h"
@@ -48,8 +49,8 @@ SongLibrary::~SongLibrary() {
     store_.set_observer(nullptr);
 }
 
-void SongLibrary::library_failed(std::string_view what) noexcept {
-    emit failed(QString::fromUtf8(what.data(), qsizetype(what.size())));
+void SongLibrary::library_failed(std::string_view what, LibraryAccess access) noexcept {
+    emit failed(QString::fromUtf8(what.data(), qsizetype(what.size())), access);
 }
 
 void SongLibrary::library_file_moved() noexcept {
@@ -62,6 +63,7 @@ void SongLibrary::forget() {
     loaded_ = false;
     pending_.clear();
     removed_while_loading_.clear();
+    emit files_changed();
 }
 
 void SongLibrary::notice_other_writers() {
@@ -72,6 +74,10 @@ void SongLibrary::notice_other_writers() {
 }
 
 void SongLibrary::refresh() {
+    if (!store_.is_open()) {
+        forget();  // the rows of a file that could not be opened again are no one's
+        return;
+    }
     notice_other_writers();
     if (!loader_) merge_pending();
 }
@@ -242,6 +248,27 @@ AddedPlaylist SongLibrary::add_playlist_with_songs(const QString& name,
         if (made.added[i]) pending_.push_back(songs[i].title);
     }
     return made;
+}
+
+std::vector<SongFate> SongLibrary::add_songs(
+    const std::vector<std::pair<QString, QString>>& songs) {
+    std::vector<SongRow> rows;
+    rows.reserve(songs.size());
+    for (const auto& [title, path] : songs) rows.push_back({utf8(title), utf8(path)});
+    const std::vector<SongFate> fates = store_.add_songs(rows, file_is_missing);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (fates[i] == SongFate::added) pending_.push_back(std::move(rows[i].title));
+    }
+    if (std::find(fates.begin(), fates.end(), SongFate::found_again) != fates.end()) {
+        emit files_changed();
+    }
+    return fates;
+}
+
+bool SongLibrary::find_again(const QString& title, const QString& file_path) {
+    const bool found = store_.find_again({utf8(title), utf8(file_path)}, file_is_missing);
+    if (found) emit files_changed();
+    return found;
 }
 
 void SongLibrary::merge_pending() {

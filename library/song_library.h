@@ -38,6 +38,7 @@ class SongLibrary final : public QObject, private LibraryObserver {
 
     // Brings what it holds up to the file: starts reading it when nothing is held or another
     // program wrote to it, and places the songs added since the last call once no load runs.
+    // While the store holds no file (its reopen failed), it holds no row.
     void refresh();
     // True while rows are still being read.
     bool loading() const { return loader_ != nullptr; }
@@ -67,6 +68,13 @@ class SongLibrary final : public QObject, private LibraryObserver {
     // text): the library's song of that title, or the row added as a new song; a failure leaves
     // no playlist and no new song.
     AddedPlaylist add_playlist_with_songs(const QString& name, const std::vector<SongRow>& songs);
+    // Adds and commits the (title, path) pairs in one change, each title at most once; a title in
+    // the library whose stored file is missing takes the new path instead, keeping its id (found
+    // again). Gives, pair by pair, what became of it.
+    std::vector<SongFate> add_songs(const std::vector<std::pair<QString, QString>>& songs);
+    // Commits, when the library's song with this title has lost its file, the new path for it,
+    // keeping its id; false when it has none, or its own file is still in place.
+    bool find_again(const QString& title, const QString& file_path);
     // Removes and commits the song with this title; false, with the titles read again from the
     // file, when there was none (another program removed it, say).
     bool remove_song(const QString& title);
@@ -76,13 +84,16 @@ class SongLibrary final : public QObject, private LibraryObserver {
     // new (the rows before it are as they were), or from 0 any row may have changed, as when a
     // read starts again or songs added during one are put in their places.
     void rows_changed(std::size_t from);
-    // The library could not be read or written; `what` is the reason.
-    void failed(const QString& what);
+    // The library could not be read or written, as `access` says; `what` is the reason.
+    void failed(const QString& what, LibraryAccess access);
     // The file the library had open has gone from its path.
     void file_moved();
+    // The songs' files may have changed under the rows (songs found again, the rows forgotten):
+    // what was known of them is stale.
+    void files_changed();
 
   private:
-    void library_failed(std::string_view what) noexcept override;
+    void library_failed(std::string_view what, LibraryAccess access) noexcept override;
     void library_file_moved() noexcept override;
     void notice_other_writers();
     void start_load();

@@ -1,8 +1,12 @@
 #include "library/title_list_model.h"
 
+#include <QColor>
+#include <QFont>
+#include <algorithm>
 #include <limits>
 
 #include "library/song_library.h"
+#include "library/song_presence.h"
 
 namespace tonnelix {
 
@@ -106,9 +110,32 @@ QModelIndex TitleListModel::index(int row, int column, const QModelIndex& parent
     return createIndex(row, column);
 }
 
+void TitleListModel::show_marks_of(SongPresence* presence) {
+    presence_ = presence;
+}
+
 QVariant TitleListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return title(index.row());
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole) return title(index.row());
+    if (role != Qt::FontRole && role != Qt::ForegroundRole &&
+        role != Qt::AccessibleDescriptionRole) {
+        return {};
+    }
+    // Nothing to mark costs no title.
+    if (!presence_ || presence_->none_missing()) return {};
+    const std::optional<QString> missing = presence_->missing_path(title(index.row()));
+    if (!missing) return {};
+    switch (role) {
+        case Qt::FontRole: {
+            QFont italic;  // only the style: the rest comes from the view's own font
+            italic.setItalic(true);
+            return italic;
+        }
+        case Qt::ForegroundRole:
+            return QColor(0x76, 0x76, 0x76);  // grey that still reads on white
+        default:
+            return QStringLiteral("Fichier introuvable : %1").arg(*missing);
+    }
 }
 
 }  // namespace tonnelix

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <cstdint>
@@ -11,6 +12,7 @@
 namespace tonnelix {
 
 class SongLibrary;
+class SongPresence;
 
 // The rows of the library list: every title of the library, or those a query finds. It holds no
 // title: a row's text is made from the library's when the view asks for it, so showing a million
@@ -32,6 +34,11 @@ class TitleListModel final : public QAbstractListModel {
     // The title shown in `row`.
     QString title(int row) const;
 
+    // Marks the rows whose songs `presence` knows to have lost their files (none: no marks):
+    // greyed, in italics, and described to a screen reader as "Fichier introuvable : " and the
+    // path.
+    void show_marks_of(SongPresence* presence);
+
     int rowCount(const QModelIndex& parent = {}) const override;
     // The same index as the base class gives, without its four virtual calls: a view lays out
     // a million rows by asking for each one's index.
@@ -46,6 +53,7 @@ class TitleListModel final : public QAbstractListModel {
     void fill();
 
     SongLibrary& songs_;
+    QPointer<SongPresence> presence_;
     bool shown_ = false;               // a show_ call made the rows
     std::optional<QString> query_;     // none: every title
     std::vector<std::uint32_t> rows_;  // with a query: the library rows shown

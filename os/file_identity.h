@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace tonnelix::os {
 
@@ -29,6 +30,10 @@ std::optional<FileIdentity> identity_of(const std::filesystem::path& path);
 // True when the file at `path` is there but the system would refuse to write to it: its
 // permissions, a read-only attribute, a file system mounted read-only.
 bool refuses_writes(const std::filesystem::path& path);
+
+// The system's own words for why it would refuse to write to the file at `path`, as
+// refuses_writes() tells it; none when it would write, or nothing is there.
+std::optional<std::string> write_refusal(const std::filesystem::path& path);
 
 // True for the system's own trees, which are endless or hold no files at all (on Linux /proc,
 // /sys, /dev and /run); `real` is a canonical path.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace tonnelix::os {
 
@@ -17,6 +18,13 @@ std::optional<FileIdentity> identity_of(const std::filesystem::path& path) {
 bool refuses_writes(const std::filesystem::path& path) {
     return ::access(path.c_str(), W_OK) != 0 &&
            (errno == EACCES || errno == EROFS || errno == EPERM);
+}
+
+std::optional<std::string> write_refusal(const std::filesystem::path& path) {
+    if (::access(path.c_str(), W_OK) == 0) return std::nullopt;
+    const int error = errno;
+    if (error != EACCES && error != EROFS && error != EPERM) return std::nullopt;
+    return std::string(std::strerror(error));
 }
 
 bool is_system_folder(const std::filesystem::path& real) {

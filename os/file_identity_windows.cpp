@@ -93,6 +93,19 @@ bool refuses_writes(const std::filesystem::path& path) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
 }
 
+std::optional<std::string> write_refusal(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        return windows::error_text(ERROR_ACCESS_DENIED);  // the attribute is no error of its own
+    }
+    const Handle handle = open_to_ask(path, GENERIC_WRITE);
+    if (handle.valid()) return std::nullopt;
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) return std::nullopt;
+    return windows::error_text(error);
+}
+
 bool is_system_folder(const std::filesystem::path& real) {
     // Windows keeps no endless trees among its files. Under Wine a drive leads into the host's
     // own tree, and there its /proc, /sys, /dev and /run are as endless as on Linux; a link of

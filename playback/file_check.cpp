@@ -1,6 +1,7 @@
 #include "playback/file_check.h"
 
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <string_view>
 
@@ -14,12 +15,17 @@ namespace {
 
 using Head = std::string_view;
 
-// An ID3v2 tag's whole size (its header included) when the bytes begin with one, else 0.
-std::size_t id3_size(Head head) {
+// How many ID3v2 tags in a row a FLAC file may begin with; each one is skipped by its size.
+constexpr int kMostTags = 16;
+
+// An ID3v2 tag's whole size (its header, and its footer when flag 0x10 says it has one, included)
+// when the bytes begin with one, else 0. The size is syncsafe: seven bits a byte.
+std::uint64_t id3_size(Head head) {
     if (head.size() < 10 || head.substr(0, 3) != "ID3") return 0;
-    std::size_t size = 0;
+    std::uint64_t size = 0;
     for (int i = 6; i < 10; ++i) size = (size << 7) | (static_cast<unsigned char>(head[i]) & 0x7F);
-    return 10 + size;
+    const bool footer = (static_cast<unsigned char>(head[5]) & 0x10) != 0;
+    return 10 + size + (footer ? 10 : 0);
 }
 
 bool is_wave(Head head) {
@@ -29,9 +35,37 @@ bool is_wave(Head head) {
            head.substr(8, 4) == "WAVE";
 }
 
-bool is_flac(Head head) {
-    const std::size_t tag = id3_size(head);  // some taggers put one first
-    return head.size() >= tag + 4 && head.substr(tag, 4) == "fLaC";
+// Reads up to `size` bytes at `offset`; with `may_wait` false, only when they are in memory
+// already (no value otherwise).
+std::optional<std::size_t> read_at(os::ReadableFile& file, std::uint64_t offset, char* out,
+                                   std::size_t size, bool may_wait) {
+    if (file.seek(std::int64_t(offset), os::ReadableFile::From::start) < 0) return 0;
+    if (may_wait) return file.read(out, size);
+    return file.read_if_in_memory(out, size);
+}
+
+// True when "fLaC" follows the ID3v2 tags the file begins with (some taggers put one first, and
+// a cover picture in it makes it any size), each skipped by its size as libFLAC does; `head` is
+// the file's first bytes. No value when bytes past `head` are needed, are not in memory, and may
+// not be waited for.
+std::optional<bool> is_flac(os::ReadableFile& file, Head head, bool may_wait) {
+    std::uint64_t at = 0;
+    std::array<char, 10> past_head{};
+    for (int tags = 0; tags <= kMostTags; ++tags) {
+        Head here;
+        if (at + past_head.size() <= head.size()) {
+            here = head.substr(at, past_head.size());
+        } else {
+            const std::optional<std::size_t> got =
+                read_at(file, at, past_head.data(), past_head.size(), may_wait);
+            if (!got) return std::nullopt;
+            here = Head(past_head.data(), *got);
+        }
+        const std::uint64_t tag = id3_size(here);
+        if (tag == 0) return here.substr(0, 4) == "fLaC";
+        at += tag;
+    }
+    return false;
 }
 
 // A tag, or an MPEG audio frame header somewhere in what was read: decoders skip junk before it.
@@ -60,6 +94,7 @@ std::optional<FileVerdict> check(const std::string& file_path, bool may_wait) {
     if (!format) return FileVerdict{FileVerdict::Kind::fine, {}};
     std::array<char, 16 * 1024> bytes{};
     std::size_t got = 0;
+    bool matches = false;
     try {
         // Opened apart from the check above, in case the path became something else since.
         os::ReadableFile file(path);
@@ -71,21 +106,23 @@ std::optional<FileVerdict> check(const std::string& file_path, bool may_wait) {
         } else {
             return std::nullopt;
         }
+        const Head head(bytes.data(), got);
+        switch (format->kind) {
+            case AudioKind::wav:
+                matches = is_wave(head);
+                break;
+            case AudioKind::flac: {
+                const std::optional<bool> flac = is_flac(file, head, may_wait);
+                if (!flac) return std::nullopt;
+                matches = *flac;
+                break;
+            }
+            case AudioKind::mp3:
+                matches = is_mp3(head);
+                break;
+        }
     } catch (const std::runtime_error& e) {
         return refused(e.what());
-    }
-    const Head head(bytes.data(), got);
-    bool matches = false;
-    switch (format->kind) {
-        case AudioKind::wav:
-            matches = is_wave(head);
-            break;
-        case AudioKind::flac:
-            matches = is_flac(head);
-            break;
-        case AudioKind::mp3:
-            matches = is_mp3(head);
-            break;
     }
     if (!matches) return refused("le contenu du fichier ne correspond pas à son extension");
     return FileVerdict{FileVerdict::Kind::fine, {}};

@@ -21,7 +21,8 @@ run_packages=(
 )
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
-    procps time bc sqlite3 xvfb xauth x11-utils x11-apps xdotool imagemagick libx11-dev
+    procps sox lame flac
+    time bc sqlite3 xvfb xauth x11-utils x11-apps xdotool imagemagick libx11-dev
     dbus-daemon dbus-bin playerctl libglib2.0-bin python3-pyatspi at-spi2-core
     desktop-file-utils appstream lintian
     pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules

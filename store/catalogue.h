@@ -17,7 +17,9 @@
     X(add_song,           "INSERT INTO songs (title, file_path) VALUES (?1, ?2)",                  \
       "Adds a song; UniqueViolation when the title exists.")                                       \
     X(add_song_if_new,    "INSERT OR IGNORE INTO songs (title, file_path) VALUES (?1, ?2)",        \
-      "add_songs_if_new(): many songs in one change; a title that exists is passed over.")         \
+      "add_songs(): many songs in one change; a title that exists is passed over.")                \
+    X(set_song_path,      "UPDATE songs SET file_path = ?1 WHERE id = ?2",                         \
+      "add_songs(), find_again(): a song whose file is missing takes a new path, its id kept.")    \
     X(remove_song,        "DELETE FROM songs WHERE title = ?1",                                    \
       "Removes the songs with this title (none is no failure); their memberships stay.")           \
     X(song_id_of_title,   "SELECT id FROM songs WHERE title = ?1",                                 \

@@ -31,8 +31,9 @@ void FileGuard::check_at_path() const {
 
 void FileGuard::check_writable() const {
     check_at_path();
-    if (os::refuses_writes(os::path_of(path_))) {
-        throw DatabaseError("le fichier est en lecture seule");
+    if (std::optional<std::string> refusal = os::write_refusal(os::path_of(path_))) {
+        throw DatabaseError("le fichier est en lecture seule : " + *refusal,
+                            LibraryAccess::writing);
     }
 }
 

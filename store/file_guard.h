@@ -20,9 +20,9 @@ class FileGuard {
     bool still_at_path() const;
     // Throws LibraryMoved when the file is no longer at the path.
     void check_at_path() const;
-    // Throws LibraryMoved when the file is no longer at the path, and DatabaseError when it was
-    // made read-only since it was opened (the open connection could still write to it, against
-    // the user's wish); a change may begin otherwise.
+    // Throws LibraryMoved when the file is no longer at the path, and DatabaseError with the
+    // system's reason when it cannot be written (made read-only since it was opened, the open
+    // connection could still write to it, against the user's wish); a change may begin otherwise.
     void check_writable() const;
     // Notes the engine's log and shared memory beside the file, once they are made.
     void note_companions();

@@ -39,7 +39,8 @@ inline const char* sql_of(Entry entry) {
 // The connection, the file it opened held to its path, and the whole catalogue prepared in its
 // order.
 struct LibraryStore::Engine {
-    // Opens the file, refuses one the catalogue cannot work with, and creates the missing tables.
+    // Opens the file, refuses one the catalogue cannot work with, and creates the missing tables;
+    // a file that can only be read is opened so, and must hold its tables already.
     explicit Engine(const std::string& file);
     Statement& get(Entry entry) { return all[static_cast<std::size_t>(entry)]; }
     void close();
@@ -48,6 +49,7 @@ struct LibraryStore::Engine {
     FileGuard file;
     std::vector<Statement> all;
     std::int64_t data_version = -1;
+    bool read_only = false;
 };
 
 }  // namespace tonnelix

@@ -87,7 +87,9 @@ class DamagedSurroundingsTest : public WorkdirTest {
     }
 };
 
-TEST_F(DamagedSurroundingsTest, AReadOnlyLibraryIsRefusedClearlyAndKept) {
+// A backup restored from a read-only medium is shown as it is: the program starts on it, read-only,
+// and leaves it as it was.
+TEST_F(DamagedSurroundingsTest, AReadOnlyLibraryIsOpenedReadOnlyAndKept) {
     if (!runs_as_nobody) GTEST_SKIP() << "the build folder is not reachable for user nobody";
     if (writes_through_read_only_marks()) GTEST_SKIP() << "root under Wine writes through them";
     make_library();
@@ -95,9 +97,8 @@ TEST_F(DamagedSurroundingsTest, AReadOnlyLibraryIsRefusedClearlyAndKept) {
     open_for_nobody(std::filesystem::perms(0777));
     QByteArray before = digest(library());
     ProgramRun run = start_program(path(""));
-    EXPECT_NE(run.status, 0) << run.out.toStdString();
-    EXPECT_TRUE(run.err.contains("lecture seule")) << run.err.toStdString();
-    EXPECT_TRUE(run.out.isEmpty()) << "a window was built: " << run.out.toStdString();
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("lecture seule")) << run.err.toStdString();
     EXPECT_EQ(digest(library()), before);
 }
 

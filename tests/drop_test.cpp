@@ -37,13 +37,19 @@ struct TreeCase {
     std::vector<std::string> library;  // titles there before the drop
     std::vector<std::string> stored;   // the new titles, in the order they were stored
     std::optional<ShownMessage> box;   // the drop's summary, when there is one
+    // Titles there before the drop whose files have gone since (their folder moved, say); the
+    // files of `library` are still in place.
+    std::vector<std::string> gone = {};
 };
 
-ShownMessage summary(MessageKind kind, int added, int refused, int ignored) {
+ShownMessage summary(MessageKind kind, int added, int refused, int ignored, int found_again = 0) {
+    const QString found =
+        found_again > 0 ? QStringLiteral("Chansons retrouvées : %1\n").arg(found_again) : QString();
     return {kind, kind == MessageKind::error ? "Erreur" : "Succès",
-            QStringLiteral("Chansons ajoutées : %1\nDéjà dans la bibliothèque : %2\n"
-                           "Fichiers ignorés : %3")
+            QStringLiteral("Chansons ajoutées : %1\n%2Déjà dans la bibliothèque : %3\n"
+                           "Fichiers ignorés : %4")
                 .arg(added)
+                .arg(found)
                 .arg(refused)
                 .arg(ignored)};
 }
@@ -136,6 +142,36 @@ const TreeCase kTrees[] = {
      {"a"},
      {},
      summary(MessageKind::error, 0, 1, 0)},
+    // The folder moved to another disk and dropped again: its songs are found again by title.
+    {"SongsWhoseFilesAreGoneAreFoundAgain",
+     [](const fs::path& d) {
+         touch(d, "Un.mp3");
+         touch(d, "CD 2/Deux.flac");
+         touch(d, "Trois.wav");
+     },
+     {},
+     {"Trois"},
+     summary(MessageKind::information, 1, 0, 0, 2),
+     {"Un", "Deux"}},
+    {"FoundAgainAloneIsASuccess",
+     [](const fs::path& d) { touch(d, "Un.mp3"); },
+     {},
+     {},
+     summary(MessageKind::information, 0, 0, 0, 1),
+     {"Un"}},
+    // Only a song whose own file is gone takes the new file; the first of two that share its
+    // title, as a title is added only once.
+    {"AFileStillInPlaceStaysADuplicate",
+     [](const fs::path& d) {
+         touch(d, "Gardé.mp3");
+         touch(d, "a/Parti.mp3");
+         touch(d, "b/Parti.flac");
+         touch(d, "Nouveau.mp3");
+     },
+     {"Gardé"},
+     {"Nouveau"},
+     summary(MessageKind::information, 1, 2, 0, 1),
+     {"Parti"}},
     {"StrangeNames",
      [](const fs::path& d) {
          touch(d, "l'été \"x\".mp3");
@@ -182,11 +218,18 @@ class DropTreeTest : public DropTest, public ::testing::WithParamInterface<TreeC
 TEST_P(DropTreeTest, StoresTheAudioFilesInWalkOrderAndSumsUp) {
     const TreeCase& tree = GetParam();
     tree.build(drop_dir());
-    for (const std::string& title : tree.library) store->add_song(title, "/avant/" + title);
+    const std::string kept = path("avant") + "/", gone = path("parti") + "/";
+    for (const std::string& title : tree.library) {
+        touch(fs::path(os::path_of(kept)), title + ".mp3");
+        store->add_song(title, kept + title + ".mp3");
+    }
+    for (const std::string& title : tree.gone) store->add_song(title, gone + title + ".mp3");
     start();
     app->drop_files({QUrl::fromLocalFile(QString::fromStdString(drop_dir().string()))});
 
+    // Songs found again keep their identifiers, so every playlist keeps them.
     std::vector<std::string> expected = tree.library;
+    expected.insert(expected.end(), tree.gone.begin(), tree.gone.end());
     expected.insert(expected.end(), tree.stored.begin(), tree.stored.end());
     EXPECT_EQ(titles_by_id(), expected);
     if (tree.box) {
@@ -200,13 +243,58 @@ TEST_P(DropTreeTest, StoresTheAudioFilesInWalkOrderAndSumsUp) {
     // Every stored path names the file that was dropped, byte for byte.
     for (const std::string& file :
          PeerConnection("tonnelix.db").column("SELECT file_path FROM songs WHERE id > 0")) {
-        if (file.rfind("/avant/", 0) == 0) continue;
+        EXPECT_EQ(file.rfind(gone, 0), std::string::npos) << "not found again: " << file;
+        if (file.rfind(kept, 0) == 0) continue;
+        EXPECT_EQ(file.rfind(drop_dir().string(), 0), 0u) << file;
         EXPECT_TRUE(fs::exists(os::path_of(file))) << file;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, DropTreeTest, ::testing::ValuesIn(kTrees),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The user's own story: a folder moved to another disk and dropped again. Its songs keep their
+// identifiers, point at the new files, stay in their playlists and play; a renamed file is a new
+// song, and the old one keeps its path.
+TEST_F(DropTest, AMovedFolderDroppedAgainKeepsItsSongsInTheirPlaylistsAndTheyPlay) {
+    const fs::path before = fs::path(path("ancien disque"));
+    fs::create_directories(before);
+    for (const char* title : {"Un", "Deux", "Trois"}) {
+        const std::string file = os::text_of(before / (std::string(title) + ".wav"));
+        write_silence_wav(file, 1);
+        store->add_song(title, file);
+    }
+    store->add_playlist("Voyage");
+    const RowId voyage = *store->playlist_id_of_name("Voyage");
+    const std::vector<std::string> ids_before =
+        PeerConnection("tonnelix.db").column("SELECT id FROM songs ORDER BY id");
+    for (const char* title : {"Un", "Deux"}) {
+        store->add_song_to_playlist(voyage, *store->song_id_of_title(title));
+    }
+    fs::rename(before, drop_dir());
+    fs::rename(drop_dir() / "Trois.wav", drop_dir() / "Trois bis.wav");
+    start();
+    app->drop_files({QUrl::fromLocalFile(QString::fromStdString(drop_dir().string()))});
+
+    EXPECT_EQ(dialogs.messages,
+              std::vector<ShownMessage>{summary(MessageKind::information, 1, 0, 0, 2)});
+    EXPECT_EQ(titles_by_id(), (std::vector<std::string>{"Un", "Deux", "Trois", "Trois bis"}));
+    const std::vector<std::string> ids_after =
+        PeerConnection("tonnelix.db")
+            .column("SELECT id FROM songs WHERE title <> 'Trois bis' ORDER BY id");
+    EXPECT_EQ(ids_after, ids_before);
+    const std::vector<SongRow> tracks = store->playlist_tracks(voyage);
+    ASSERT_EQ(tracks.size(), 2u);
+    for (const SongRow& track : tracks) {
+        EXPECT_TRUE(fs::equivalent(os::path_of(track.file_path),
+                                   drop_dir() / os::path_of(track.title + ".wav")))
+            << track.title << ": " << track.file_path;
+    }
+    EXPECT_EQ(*store->path_of_title("Trois"), os::text_of(before / "Trois.wav"));
+    app->play_song_by_title("Deux");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->player->playing(); }, 2000));
+    EXPECT_EQ(dialogs.messages.size(), 1u) << "the play was refused";
+}
 
 TEST_F(DropTest, AnUnreadableFolderIsIgnored) {
     if (runs_as_root()) {  // root reads every folder: the case runs again as a user it binds

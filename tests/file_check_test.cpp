@@ -10,6 +10,7 @@
 #include "os/paths.h"
 #include "os/readable_file.h"
 #include "playback/file_check.h"
+#include "support/id3_tag.h"
 #include "support/system.h"
 #include "support/workdir.h"
 
@@ -41,6 +42,12 @@ void PrintTo(const CheckCase& c, std::ostream* out) {
 void copy_fixture(const char* fixture, const std::string& to) {
     std::filesystem::copy_file(os::path_of(std::string(TONNELIX_FIXTURES "/") + fixture),
                                os::path_of(to));
+}
+
+// The fixture's bytes behind `tags`, as a tagger leaves a file.
+void behind_tags(const char* fixture, const std::string& tags, const std::string& to) {
+    std::ifstream in(os::path_of(std::string(TONNELIX_FIXTURES "/") + fixture), std::ios::binary);
+    std::ofstream(os::path_of(to), std::ios::binary) << tags << in.rdbuf();
 }
 
 class FileCheckTest : public WorkdirTest, public ::testing::WithParamInterface<CheckCase> {};
@@ -84,6 +91,39 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt},
         CheckCase{"mp3", "a.mp3", [](const std::string& p) { copy_fixture("cbr.mp3", p); },
                   std::nullopt},
+        // Skipped by their sizes, however long they are: one past the first bytes read, one
+        // with a footer that its size does not count, two in a row.
+        CheckCase{"flac_behind_a_40_kb_tag", "a.flac",
+                  [](const std::string& p) {
+                      behind_tags("flac16.flac", test_support::id3v2_tag(3, 40 * 1024), p);
+                  },
+                  std::nullopt},
+        CheckCase{"flac_behind_a_tag_with_a_footer", "a.flac",
+                  [](const std::string& p) {
+                      behind_tags("flac16.flac", test_support::id3v2_tag(4, 20 * 1024, true), p);
+                  },
+                  std::nullopt},
+        CheckCase{"flac_behind_two_tags", "a.flac",
+                  [](const std::string& p) {
+                      behind_tags(
+                          "flac16.flac",
+                          test_support::id3v2_tag(4, 100) + test_support::id3v2_tag(3, 17 * 1024),
+                          p);
+                  },
+                  std::nullopt},
+        CheckCase{"a_wave_behind_a_tag_named_flac", "a.flac",
+                  [](const std::string& p) {
+                      behind_tags("tone_half_second.wav", test_support::id3v2_tag(3, 30000), p);
+                  },
+                  kWrongContent},
+        // A tag that claims more than the file holds leads past its end.
+        CheckCase{"a_tag_longer_than_its_file", "a.flac",
+                  [](const std::string& p) {
+                      std::string tag = test_support::id3v2_tag(3, 100);
+                      tag.replace(6, 4, test_support::syncsafe(50 * 1024 * 1024));
+                      behind_tags("flac16.flac", tag, p);
+                  },
+                  kWrongContent},
         CheckCase{"a_wave_named_flac", "a.flac",
                   [](const std::string& p) { copy_fixture("tone_half_second.wav", p); },
                   kWrongContent},

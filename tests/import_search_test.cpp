@@ -49,7 +49,9 @@ TEST_F(ImportTest, AsksForAudioFilesWithOneFilter) {
 }
 
 TEST_F(ImportTest, ADuplicateInTheMiddleGetsOneBoxBetweenTheOthers) {
-    store->add_song("Deux", "/old/Deux.mp3");
+    const std::string kept = path("Deux.mp3");  // its file in place: a duplicate
+    std::ofstream(kept) << "x";
+    store->add_song("Deux", kept);
     start();
     QStringList rows_while_box_up;
     dialogs.while_message_shown = [&](const ShownMessage&) {
@@ -62,9 +64,35 @@ TEST_F(ImportTest, ADuplicateInTheMiddleGetsOneBoxBetweenTheOthers) {
     EXPECT_TRUE(rows_while_box_up.contains("Un"));
     EXPECT_FALSE(rows_while_box_up.contains("Trois"));
     EXPECT_EQ(store->path_of_title("Un"), "/m/Un.mp3");
-    EXPECT_EQ(store->path_of_title("Deux"), "/old/Deux.mp3");  // the stored song is untouched
+    EXPECT_EQ(store->path_of_title("Deux"), kept);  // the stored song is untouched
     EXPECT_EQ(store->path_of_title("Trois"), "/m/Trois.wav");
     EXPECT_EQ(list_rows(app->library_listbox), database_titles(*store));
+}
+
+// A song whose file is gone takes the path of a file picked with its title, keeping its
+// identifier; one whose file is still there stays a duplicate. The import then says how many were
+// found again.
+TEST_F(ImportTest, SongsWhoseFilesAreGoneAreFoundAgainAndSaidSoAtTheEnd) {
+    const std::string kept = path("Gardée.mp3");
+    std::ofstream(kept) << "x";
+    store->add_song("Gardée", kept);
+    store->add_song("Partie", path("ancien/Partie.mp3"));
+    store->add_song("Perdue", path("ancien/Perdue.wav"));
+    const RowId partie = *store->song_id_of_title("Partie");
+    start();
+    const QString dir = QString::fromStdString(path("nouveau/"));
+    import({dir + "Partie.flac", dir + "Gardée.mp3", dir + "Perdue.wav", dir + "Neuve.mp3"});
+
+    EXPECT_EQ(
+        dialogs.messages,
+        (std::vector<ShownMessage>{kDuplicate, test_support::info_box("Chansons retrouvées : 2")}));
+    EXPECT_EQ(store->song_id_of_title("Partie"), partie);
+    EXPECT_EQ(store->path_of_title("Partie"), (dir + "Partie.flac").toStdString());
+    EXPECT_EQ(store->path_of_title("Perdue"), (dir + "Perdue.wav").toStdString());
+    EXPECT_EQ(store->path_of_title("Gardée"), kept);
+    EXPECT_EQ(store->path_of_title("Neuve"), (dir + "Neuve.mp3").toStdString());
+    EXPECT_EQ(sorted(database_titles(*store)),
+              (QStringList{"Gardée", "Neuve", "Partie", "Perdue"}));
 }
 
 // A name whose bytes are not UTF-8 reaches the program as text with U+FFFD in it: stored so, it
@@ -88,9 +116,11 @@ TEST_F(ImportTest, NamesThatAreNotUtf8AreRefusedAndCountedInOneBox) {
 }
 
 TEST_F(ImportTest, TheSameNameInTwoFormatsKeepsTheFirstTheDialogGave) {
+    // Files in place, as the dialog gives them: the first stored is there when the second comes.
+    for (const char* name : {"Song.mp3", "Song.flac"}) std::ofstream(path(name)) << "x";
     start();
-    import({"/m/Song.mp3", "/m/Song.flac"});
-    EXPECT_EQ(store->path_of_title("Song"), "/m/Song.mp3");
+    import({QString::fromStdString(path("Song.mp3")), QString::fromStdString(path("Song.flac"))});
+    EXPECT_EQ(store->path_of_title("Song"), path("Song.mp3"));
     EXPECT_EQ(dialogs.messages, std::vector<ShownMessage>{kDuplicate});
     EXPECT_EQ(test_support::all_titles(*store).size(), 1u);
 }

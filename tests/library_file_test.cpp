@@ -5,11 +5,13 @@
 #include <QPushButton>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"
+#include "support/system.h"
 
 namespace tonnelix {
 namespace {
@@ -117,6 +119,129 @@ TEST_P(LibraryFileChangeTest, AWriteFollowsThePathAndIsNotMadeInTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, LibraryFileChangeTest, ::testing::ValuesIn(kFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+const QString kNotRead = QStringLiteral("La bibliothèque n'a pas pu être lue : ");
+const QString kNotSaved = QStringLiteral("La bibliothèque n'a pas pu être enregistrée : ");
+
+// Makes a file read-only for this process, root included, and writable again when it goes.
+class ReadOnlyFile {
+  public:
+    explicit ReadOnlyFile(std::string file)
+        : file_(std::move(file)), made_(make_read_only_for_us(file_)) {}
+    ~ReadOnlyFile() { writable_again(); }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    bool made() const { return made_; }
+    bool writable_again() {
+        if (made_) made_ = !make_writable_again(file_);
+        return !made_;
+    }
+
+  private:
+    std::string file_;
+    bool made_;
+};
+
+// A backup as the user restores it: a copy of a library in the rollback journal's mode, as a
+// backup tool leaves one, or in the log's mode, as a copy of Tonnelix's own file is.
+struct BackupCase {
+    const char* name;
+    bool wal;
+};
+
+void PrintTo(const BackupCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadOnlyBackupTest : public LibraryFileTest,
+                           public ::testing::WithParamInterface<BackupCase> {};
+
+// A backup restored from a read-only medium is shown, read-only; a change then gets the box with
+// the system's reason, and once the file is writable again the next change is kept, without a
+// restart.
+TEST_P(ReadOnlyBackupTest, IsShownAndTheNextChangeIsKeptOnceItIsWritable) {
+    make_backup(at("backup.db"), 3);
+    if (GetParam().wal) {
+        ASSERT_EQ(PeerConnection(at("backup.db")).text("PRAGMA journal_mode=WAL"), "wal");
+    }
+    fs::rename(at("backup.db"), at("tonnelix.db"));
+    ReadOnlyFile read_only(at("tonnelix.db"));
+    if (!read_only.made()) GTEST_SKIP() << "this file system cannot make a file read-only for us";
+    emit root->activated();
+    EXPECT_EQ(dialogs.messages, std::vector<ShownMessage>{moved_box()});
+    const QStringList backup{"Sauvé 0", "Sauvé 1", "Sauvé 2"};
+    EXPECT_EQ(list_rows(app->library_listbox), backup) << "the list is not the backup's";
+    EXPECT_TRUE(store->read_only());
+
+    dialogs.text_answers.push_back(QStringLiteral("Refusée"));
+    app->create_playlist_button->click();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    const QString refused = dialogs.messages[1].text;
+    EXPECT_TRUE(refused.startsWith(kNotSaved + "le fichier est en lecture seule : "))
+        << refused.toStdString();
+    EXPECT_GT(refused.size(), (kNotSaved + "le fichier est en lecture seule : ").size())
+        << "no reason from the system";
+    // Nothing reached the file: it has no playlist table still.
+    EXPECT_EQ(PeerConnection(at("tonnelix.db"))
+                  .count("SELECT count(*) FROM sqlite_master WHERE name = 'playlists'"),
+              0);
+
+    ASSERT_TRUE(read_only.writable_again());
+    dialogs.text_answers.push_back(QStringLiteral("Gardée"));
+    app->create_playlist_button->click();
+    EXPECT_EQ(dialogs.messages.size(), 2u) << dialogs.messages.back().text.toStdString();
+    EXPECT_FALSE(store->read_only());
+    EXPECT_EQ(PeerConnection(at("tonnelix.db")).column("SELECT name FROM playlists"),
+              std::vector<std::string>{"Gardée"});
+    import(QStringLiteral("/m/Après.mp3"));
+    EXPECT_EQ(titles_in_file(), (QStringList{"Après", "Sauvé 0", "Sauvé 1", "Sauvé 2"}));
+    EXPECT_EQ(list_rows(app->library_listbox), titles_in_file());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backups, ReadOnlyBackupTest,
+                         ::testing::Values(BackupCase{"RollbackJournal", false},
+                                           BackupCase{"Log", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What cannot be opened at all (not a database) gets the read failure's box once, and is tried
+// again at each activation; meanwhile every action says why, and none says "database closed".
+TEST_F(LibraryFileTest, AFileThatCannotBeOpenedIsSaidOnceAndTriedAgainAtTheNextActivation) {
+    {
+        std::ofstream garbage(at("garbage.db"), std::ios::binary);
+        garbage << std::string(4096, 'x');
+    }
+    fs::rename(at("garbage.db"), at("tonnelix.db"));
+    emit root->activated();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QString not_read = dialogs.messages[0].text;
+    EXPECT_TRUE(not_read.startsWith(kNotRead)) << not_read.toStdString();
+    EXPECT_TRUE(list_rows(app->library_listbox).isEmpty()) << "the old titles are still shown";
+    emit root->activated();  // still not a database: not said again
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+
+    app->load_playlist_button->click();
+    dialogs.text_answers.push_back(QStringLiteral("Nouvelle"));
+    app->create_playlist_button->click();
+    import(QStringLiteral("/m/Perdu.mp3"));
+    ASSERT_EQ(dialogs.messages.size(), 4u);
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith(kNotRead))
+        << dialogs.messages[1].text.toStdString();
+    for (std::size_t i = 2; i < 4; ++i) {
+        EXPECT_TRUE(dialogs.messages[i].text.startsWith(kNotSaved))
+            << dialogs.messages[i].text.toStdString();
+    }
+    for (const ShownMessage& m : dialogs.messages) {
+        EXPECT_FALSE(m.text.contains("database closed")) << m.text.toStdString();
+    }
+
+    make_backup(at("backup.db"), 2);
+    fs::rename(at("backup.db"), at("tonnelix.db"));
+    emit root->activated();
+    EXPECT_EQ(dialogs.messages.size(), 4u) << dialogs.messages.back().text.toStdString();
+    EXPECT_EQ(list_rows(app->library_listbox), (QStringList{"Sauvé 0", "Sauvé 1"}));
+    import(QStringLiteral("/m/Après.mp3"));
+    EXPECT_EQ(titles_in_file(), (QStringList{"Après", "Sauvé 0", "Sauvé 1"}));
+}
 
 }  // namespace
 }  // namespace tonnelix

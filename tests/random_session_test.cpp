@@ -20,6 +20,7 @@
 
 #include "app/startup.h"
 #include "library/audio_formats.h"
+#include "library/file_presence.h"
 #include "library/title_list_model.h"
 #include "library/titles.h"
 #include "playback/media_controls.h"
@@ -55,6 +56,16 @@ struct Model {
             if (s.title == title) return &s;
         }
         return nullptr;
+    }
+    // A song whose file is gone takes the path of a new file with its title: found again.
+    bool finds_again(const QString& title, const QString& path) {
+        for (Song& s : songs) {
+            if (s.title != title) continue;
+            if (s.path == path || !file_is_missing(s.path.toStdString())) return false;
+            s.path = path;
+            return true;
+        }
+        return false;
     }
     const Song* song_at(const QString& path) const {
         for (const Song& s : songs) {
@@ -210,13 +221,20 @@ class RandomSessionTest : public AppTest {
         bool cancelled = dialogs.file_answers.back().isEmpty();
         app->import_button->click();
         if (cancelled) return;
+        int found_again = 0;
         for (const QString& p : paths) {
             QString title = title_from_path(p);
-            if (model.song_titled(title)) {
+            if (model.finds_again(title, p)) {
+                ++found_again;
+            } else if (model.song_titled(title)) {
                 expect_message(MessageKind::error, "Cette chanson est déjà dans la bibliothèque.");
             } else {
                 model.songs.push_back({model.next_song++, title, p});
             }
+        }
+        if (found_again > 0) {
+            expect_message(MessageKind::information,
+                           QStringLiteral("Chansons retrouvées : %1").arg(found_again));
         }
     }
 
@@ -472,23 +490,27 @@ class RandomSessionTest : public AppTest {
         };
         make(top, 0);
         app->drop_files({QUrl::fromLocalFile(QString::fromStdString(top))});
-        int added = 0, refused = 0;
+        int added = 0, found_again = 0, refused = 0;
         for (const std::string& file : walk) {
             const QString p = QString::fromStdString(file);
             const QString title = title_from_path(p);
             if (model.song_titled(title)) {
-                ++refused;
+                ++(model.finds_again(title, p) ? found_again : refused);
                 ++model.next_song;  // an insert the engine ignored still took its number
             } else {
                 model.songs.push_back({model.next_song++, title, p});
                 ++added;
             }
         }
-        if (refused == 0 && ignored == 0) return;
-        expect_message(added > 0 ? MessageKind::information : MessageKind::error,
-                       QStringLiteral("Chansons ajoutées : %1\nDéjà dans la bibliothèque : "
-                                      "%2\nFichiers ignorés : %3")
+        if (refused == 0 && ignored == 0 && found_again == 0) return;
+        const QString found = found_again > 0
+                                  ? QStringLiteral("Chansons retrouvées : %1\n").arg(found_again)
+                                  : QString();
+        expect_message(added + found_again > 0 ? MessageKind::information : MessageKind::error,
+                       QStringLiteral("Chansons ajoutées : %1\n%2Déjà dans la bibliothèque : "
+                                      "%3\nFichiers ignorés : %4")
                            .arg(added)
+                           .arg(found)
                            .arg(refused)
                            .arg(ignored));
     }

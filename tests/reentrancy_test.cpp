@@ -120,7 +120,10 @@ const InsideCase kInside[] = {
      }},
     {"QuitWhileAnImportsBoxIsUp",
      [](ReentrancyTest& t) -> std::int64_t {
-         t.store->add_song("Doublon", "/m/Doublon.mp3");
+         // Its own file in place: a duplicate, not a song found again.
+         const std::string kept = (std::filesystem::current_path() / "Doublon.mp3").string();
+         std::ofstream(kept) << "x";
+         t.store->add_song("Doublon", kept);
          t.dialogs.file_answers.push_back({"/m/a.mp3", "/n/Doublon.mp3", "/m/b.mp3"});
          t.dialogs.while_message_shown = [&t](const ShownMessage&) { t.quit_soon(); };
          t.app->import_songs();

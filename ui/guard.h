@@ -22,7 +22,7 @@ void guarded(const char* where, Body&& body) noexcept {
         if (e.observer) e.observer->library_file_moved();
     } catch (const DatabaseError& e) {
         report_callback_error(where, e.what());
-        if (e.observer) e.observer->library_failed(e.what());
+        if (e.observer) e.observer->library_failed(e.what(), e.access);
     } catch (const std::exception& e) {
         report_callback_error(where, e.what());
     } catch (...) {

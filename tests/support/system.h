@@ -30,6 +30,13 @@ UnprivilegedRun run_test_as_nobody(const std::string& filter);
 // is the file's permission bits on Linux, and root writes through them.
 bool writes_through_read_only_marks();
 
+// Makes the file at `path` read-only for this process itself, root included (on Linux root
+// writes through permission bits, so the file is made immutable then, as `chattr +i` does);
+// false when the system cannot (a file system without the flag, root under Wine).
+bool make_read_only_for_us(const std::string& path);
+// Makes it writable again, undoing make_read_only_for_us; false when the system refuses.
+bool make_writable_again(const std::string& path);
+
 // Makes a FIFO at `path`; false where the system has none (Windows).
 bool make_fifo(const std::string& path);
 

@@ -1,6 +1,8 @@
 #include "support/system.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <vector>
 
 namespace tonnelix::test_support {
@@ -89,6 +93,38 @@ UnprivilegedRun run_test_as_nobody(const std::string& filter) {
 
 bool writes_through_read_only_marks() {
     return false;  // root does, but then the tests run the program as another user
+}
+
+namespace {
+
+// Sets or clears the immutable flag, which binds root too; false where the file system has none.
+bool set_immutable(const std::string& path, bool immutable) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+}  // namespace
+
+bool make_read_only_for_us(const std::string& path) {
+    if (runs_as_root()) return set_immutable(path, true);
+    std::error_code error;
+    std::filesystem::permissions(path, std::filesystem::perms(0444), error);
+    return !error;
+}
+
+bool make_writable_again(const std::string& path) {
+    if (runs_as_root() && !set_immutable(path, false)) return false;
+    std::error_code error;
+    std::filesystem::permissions(path, std::filesystem::perms(0644), error);
+    return !error;
 }
 
 bool make_fifo(const std::string& path) {

@@ -6,10 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "os/paths.h"
 
 namespace tonnelix::test_support {
 
@@ -41,6 +44,25 @@ bool writes_through_read_only_marks() {
         if (line.rfind("Uid:", 0) == 0) return std::stoi(line.substr(4)) == 0;
     }
     return false;
+}
+
+bool make_read_only_for_us(const std::string& path) {
+    if (writes_through_read_only_marks()) return false;
+    // The read-only attribute, which binds every account.
+    std::error_code error;
+    std::filesystem::permissions(os::path_of(path),
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove, error);
+    return !error;
+}
+
+bool make_writable_again(const std::string& path) {
+    std::error_code error;
+    std::filesystem::permissions(os::path_of(path), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, error);
+    return !error;
 }
 
 bool make_fifo(const std::string&) {
