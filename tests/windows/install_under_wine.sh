@@ -46,38 +46,78 @@ for ext in .mp3 .flac .wav; do
     ! regkey "$classes\\$ext" "" || [ -z "$(wine reg query "$classes\\$ext" /ve 2>/dev/null |
         grep -i tonnelix)" ] || fail "$ext's default program was taken"
 done
-for value in DisplayName DisplayVersion DisplayIcon EstimatedSize QuietUninstallString; do
+regkey "HKCU\\Software\\RegisteredApplications" Tonnelix || fail "not under Default apps"
+regkey "HKCU\\Software\\Tonnelix\\Capabilities\\FileAssociations" .mp3 || fail "no capabilities for .mp3"
+for value in DisplayName DisplayVersion DisplayIcon EstimatedSize QuietUninstallString InstallLocation; do
     regkey "$uninstall_key" "$value" || fail "Apps & features lacks $value"
 done
 
-# 2. The shortcut: its target is the installed program, its working folder the library's.
+# 2. The shortcut: its target is the installed program, its working folder the library's, and
+#    it asks for the user's library whatever folder Windows starts it in.
 [ -f "$programs/Tonnelix.lnk" ] || fail "no Start-menu shortcut"
-{ read -r target; read -r working; } < <(python3 "$here/tests/windows/read_shortcut.py" \
-    "$programs/Tonnelix.lnk" | tr -d '\r')
+{ read -r target; read -r working; read -r arguments; } < <(python3 \
+    "$here/tests/windows/read_shortcut.py" "$programs/Tonnelix.lnk" | tr -d '\r')
 [ "$(unix "$target")" = "$install_dir/tonnelix.exe" ] || fail "the shortcut runs $target"
 [ "$(unix "$working")" = "$library" ] || fail "the shortcut starts in $working"
+[ "$arguments" = "--user-library" ] || fail "the shortcut passes '$arguments'"
 
-# 3. Started as the shortcut starts it: the window, and the library made in its folder.
-(cd "$library" && exec wine "$target" >"$work/out" 2>"$work/err") &
+# True once the process PID (or one of its children) holds FILE open.
+holds_open() {
+    local pid
+    for pid in "$1" $(pgrep -P "$1" || true); do
+        ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF -- "$2" && return 0
+    done
+    return 1
+}
+
+# 3. "Open with" on a song while no Tonnelix runs, as Explorer starts the verb: in the song's
+#    folder. It plays the song and keeps to the user's library; nothing lands among the music.
+music=$work/music
+mkdir -p "$music"
+write_silences "$music" 30 Alpha
+verb=$(wine reg query "$classes\\Applications\\tonnelix.exe\\shell\\open\\command" /ve 2>/dev/null |
+    tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')
+verb_program=$(sed -n 's/^"\([^"]*\)".*/\1/p' <<<"$verb")
+[ "$(unix "$verb_program")" = "$install_dir/tonnelix.exe" ] || fail "the verb runs: $verb"
+[ "${verb#\"$verb_program\"}" = ' --user-library "%1"' ] || fail "the verb passes: $verb"
+(cd "$music" && exec wine "$verb_program" --user-library "$(winepath -w "$music/Alpha.wav")" \
+    >"$work/out" 2>"$work/err") &
+app_pid=$!
+window=$(wait_window Tonnelix) || window=$(wait_window Tonnelix) || fail "no window after Open with"
+for _ in $(seq 100); do holds_open "$app_pid" "$music/Alpha.wav" && break; sleep 0.1; done
+holds_open "$app_pid" "$music/Alpha.wav" || fail "Open with does not play the song"
+[ -f "$library/tonnelix.db" ] || fail "Open with made no tonnelix.db in the library folder"
+[ -z "$(ls "$music" | grep -v '^Alpha\.wav$')" ] || fail "Open with left $(ls "$music") in the music"
+"$work/wm_delete" "$window"
+wait "$app_pid" || fail "the program opened with a song did not end cleanly"
+app_pid=
+rm "$library/tonnelix.db"
+
+# 4. Started as the shortcut starts it, here from another folder: the window, and the library
+#    made in the user's library folder.
+(cd "$work" && exec wine "$target" $arguments >"$work/out" 2>"$work/err") &
 app_pid=$!
 window=$(wait_window Tonnelix) || window=$(wait_window Tonnelix) || fail "no window titled Tonnelix"
 for _ in $(seq 50); do [ -f "$library/tonnelix.db" ] && break; sleep 0.1; done
 [ -f "$library/tonnelix.db" ] || fail "no tonnelix.db in the library folder"
+[ ! -e "$work/tonnelix.db" ] || fail "the shortcut's start made a library where it started"
 
-# 4. A second start with a file hands it over and exits at once; one program is left, playing.
+# 5. A second start with a file, as "Open with" makes it, hands it over and exits at once; one
+#    program is left, playing it.
 write_silences "$work" 30 Alpha
 status=0
-(cd "$work" && timeout 20 wine "$target" "$(winepath -w "$work/Alpha.wav")") || status=$?
+(cd "$work" && timeout 20 wine "$target" $arguments "$(winepath -w "$work/Alpha.wav")") || status=$?
 [ "$status" -eq 0 ] || fail "the second start exited $status"
 running=$(pgrep -c -f 'Tonnelix\\tonnelix\.exe' || true)
 [ "$running" -eq 1 ] || fail "$running programs are running, not one"
-wait_window Alpha >/dev/null 2>&1 || true
+for _ in $(seq 100); do holds_open "$app_pid" "$work/Alpha.wav" && break; sleep 0.1; done
+holds_open "$app_pid" "$work/Alpha.wav" || fail "the running program does not play the file handed over"
 [ -z "${TONNELIX_SCREENSHOT:-}" ] || import -window root "$TONNELIX_SCREENSHOT"
 "$work/wm_delete" "$window"
 wait "$app_pid" || fail "the installed program did not end cleanly"
 app_pid=
 
-# 5. Uninstalled silently: nothing of ours is left, the user's library stays.
+# 6. Uninstalled silently: nothing of ours is left, the user's library stays.
 wine "$install_dir/uninstall.exe" /S
 wineserver -w
 for _ in $(seq 100); do [ -e "$install_dir" ] || break; sleep 0.1; done
@@ -91,5 +131,23 @@ done
 for ext in .mp3 .flac .wav; do
     ! regkey "$classes\\$ext\\OpenWithProgids" Tonnelix.Audio || fail "$ext's OpenWithProgids entry is left"
 done
+regkey "HKCU\\Software\\RegisteredApplications" Tonnelix && fail "the Default apps entry is left"
+! regkey "HKCU\\Software\\Tonnelix" || fail "the Default apps capabilities are left"
+
+# 7. Installed into a folder of the user's own that holds a file of theirs: the program gets a
+#    Tonnelix folder inside it, and the uninstall leaves the user's file where it was.
+own=$(unix "$(winenv USERPROFILE)")/Mes outils
+mkdir -p "$own"
+echo "à moi" >"$own/notes.txt"
+wine "$setup" /S "/D=$(winepath -w "$own")"
+wineserver -w
+[ -f "$own/Tonnelix/tonnelix.exe" ] || fail "not installed into a folder of its own: $(ls "$own")"
+[ "$(wine reg query "$uninstall_key" /v InstallLocation 2>/dev/null | tr -d '\r' |
+    sed -n 's/.*REG_SZ *//p')" = "$(winepath -w "$own/Tonnelix")" ] || fail "the folder is not remembered"
+wine "$own/Tonnelix/uninstall.exe" /S
+wineserver -w
+for _ in $(seq 100); do [ -e "$own/Tonnelix" ] || break; sleep 0.1; done
+[ ! -e "$own/Tonnelix" ] || fail "the program's folder is left: $(ls "$own/Tonnelix")"
+[ "$(cat "$own/notes.txt" 2>/dev/null)" = "à moi" ] || fail "the user's own file went with the program"
 echo "installer: $(du -k "$setup" | cut -f1) KB"
 echo "1 passed, 0 failed"
