@@ -104,11 +104,24 @@ struct InstanceClaim::Channel {
     std::unique_ptr<QWinEventNotifier> notifier;
     QTimer peer_timer;
 
-    ~Channel() {
-        if (!pipe) return;
+    bool pending = false;        // a call is under way, its end still to come on the event
+    bool connected_now = false;  // the connect found its peer there already
+
+    ~Channel() { cancel(); }
+
+    // Ends the call under way, if any, before its buffer or the pipe may go.
+    void cancel() {
+        if (!pending) return;
         ::CancelIo(pipe.get());
         DWORD ignored = 0;
         ::GetOverlappedResult(pipe.get(), &overlapped, &ignored, TRUE);
+        pending = false;
+    }
+
+    // Records whether the overlapped call just made is under way (or done, its event set).
+    bool begun(BOOL ok) {
+        pending = ok || ::GetLastError() == ERROR_IO_PENDING;
+        return pending;
     }
 
     void listen() {
@@ -116,11 +129,10 @@ struct InstanceClaim::Channel {
         line.clear();
         step = Step::connecting;
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (::ConnectNamedPipe(pipe.get(), &overlapped)) return;
-            const DWORD error = ::GetLastError();
-            if (error == ERROR_IO_PENDING) return;
-            if (error == ERROR_PIPE_CONNECTED) {
-                ::SetEvent(event.get());  // a peer came between two connects: heard as any other
+            if (begun(::ConnectNamedPipe(pipe.get(), &overlapped))) return;
+            if (::GetLastError() == ERROR_PIPE_CONNECTED) {
+                connected_now = true;  // heard as any other connect
+                ::SetEvent(event.get());
                 return;
             }
             // A peer that came and went before the connect: its end is closed, then the next.
@@ -130,26 +142,28 @@ struct InstanceClaim::Channel {
 
     // Drops the peer, whatever it was doing, and waits for the next.
     void drop() {
-        ::CancelIo(pipe.get());
-        DWORD ignored = 0;
-        ::GetOverlappedResult(pipe.get(), &overlapped, &ignored, TRUE);
+        cancel();
         ::DisconnectNamedPipe(pipe.get());
         listen();
     }
 
-    void read() {
-        step = Step::reading;
-        if (!::ReadFile(pipe.get(), buffer, sizeof buffer, nullptr, &overlapped) &&
-            ::GetLastError() != ERROR_IO_PENDING && ::GetLastError() != ERROR_MORE_DATA) {
-            drop();
-        }
+    void read(Step next) {
+        step = next;
+        if (!begun(::ReadFile(pipe.get(), buffer, sizeof buffer, nullptr, &overlapped))) drop();
     }
 
     // One step further once the call under way has ended; the line, when one came whole.
     std::optional<QByteArray> advance() {
         DWORD done = 0;
-        const BOOL ok = ::GetOverlappedResult(pipe.get(), &overlapped, &done, FALSE);
-        if (!ok && ::GetLastError() == ERROR_IO_INCOMPLETE) return std::nullopt;
+        BOOL ok = TRUE;
+        if (connected_now) {
+            connected_now = false;
+        } else {
+            if (!pending) return std::nullopt;
+            ok = ::GetOverlappedResult(pipe.get(), &overlapped, &done, FALSE);
+            if (!ok && ::GetLastError() == ERROR_IO_INCOMPLETE) return std::nullopt;
+            pending = false;
+        }
         switch (step) {
             case Step::connecting:
                 if (!ok && ::GetLastError() != ERROR_PIPE_CONNECTED) {
@@ -157,7 +171,7 @@ struct InstanceClaim::Channel {
                     return std::nullopt;
                 }
                 peer_timer.start(kPeerMs);
-                read();
+                read(Step::reading);
                 return std::nullopt;
             case Step::reading: {
                 // A message longer than the buffer is more than any line: dropped.
@@ -167,25 +181,22 @@ struct InstanceClaim::Channel {
                 }
                 line.append(buffer, int(done));
                 if (!line.endsWith('\n')) {
-                    read();
+                    read(Step::reading);
                     return std::nullopt;
                 }
+                const QByteArray whole = line.chopped(1);
                 step = Step::answering;
                 static const char answer[] = "ok\n";
-                if (!::WriteFile(pipe.get(), answer, sizeof answer - 1, nullptr, &overlapped) &&
-                    ::GetLastError() != ERROR_IO_PENDING) {
+                if (!begun(
+                        ::WriteFile(pipe.get(), answer, sizeof answer - 1, nullptr, &overlapped))) {
                     drop();
                 }
-                return line.chopped(1);
+                return whole;
             }
             case Step::answering:
                 // The starter closes the pipe once it has read the answer: a disconnect here
                 // would throw the answer away unread.
-                step = Step::draining;
-                if (!::ReadFile(pipe.get(), buffer, sizeof buffer, nullptr, &overlapped) &&
-                    ::GetLastError() != ERROR_IO_PENDING) {
-                    drop();
-                }
+                read(Step::draining);
                 return std::nullopt;
             case Step::draining:
                 drop();

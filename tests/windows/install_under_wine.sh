@@ -88,9 +88,19 @@ for _ in $(seq 100); do holds_open "$app_pid" "$music/Alpha.wav" && break; sleep
 holds_open "$app_pid" "$music/Alpha.wav" || fail "Open with does not play the song"
 [ -f "$library/tonnelix.db" ] || fail "Open with made no tonnelix.db in the library folder"
 [ -z "$(ls "$music" | grep -v '^Alpha\.wav$')" ] || fail "Open with left $(ls "$music") in the music"
-"$work/wm_delete" "$window"
-wait "$app_pid" || fail "the program opened with a song did not end cleanly"
+# The session ends while the song plays: the program closes whole within 5 s.
+wine wineboot --end-session >/dev/null 2>&1 &
+ender_pid=$!
+for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+! kill -0 "$app_pid" 2>/dev/null || fail "the session's end left the program running after 5 s"
+wait "$app_pid" || fail "the program did not end cleanly at the session's end"
 app_pid=
+wait "$ender_pid" || true
+for leftover in tonnelix.db-wal tonnelix.db-shm; do
+    [ ! -e "$library/$leftover" ] || fail "the session's end left $leftover"
+done
+[ "$(sqlite3 "$library/tonnelix.db" "PRAGMA integrity_check")" = ok ] ||
+    fail "the library is damaged after the session's end"
 rm "$library/tonnelix.db"
 
 # 4. Started as the shortcut starts it, here from another folder: the window, and the library
