@@ -10,8 +10,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <stdexcept>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "os/end_request.h"
 #include "os/instance_claim.h"
 #include "os/library_folder.h"
+#include "os/standard_streams.h"
 #include "playback/audio_output.h"
 #include "playback/open_argument.h"
 #include "store/library_store.h"
@@ -127,6 +131,21 @@ int report_start_failure(Dialogs& dialogs, const char* step, const std::exceptio
     return 1;
 }
 
+bool load_toolkit_french() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    const QStringList folders{
+        QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    for (const QString& folder : folders) {
+        if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
+                             QStringLiteral("_"), folder)) {
+            return QCoreApplication::installTranslator(translator);
+        }
+    }
+    delete translator;
+    return false;
+}
+
 void watch_end_requests(os::EndRequests& ends, TonnelixApp& app) {
     QObject::connect(&ends, &os::EndRequests::requested, app.root,
                      handler("on_close", [&app] { app.on_close(); }));
@@ -176,6 +195,7 @@ MediaCommands media_commands_for(TonnelixApp& app) {
 
 int run_tonnelix(int argc, char** argv) {
     CommandLine line = read_command_line(argc, argv);
+    if (line.request != CommandLine::Request::run) os::answer_on_starting_console();
     switch (line.request) {
         case CommandLine::Request::help:
             std::printf("%s\n", usage_text().toLocal8Bit().constData());
@@ -193,6 +213,9 @@ int run_tonnelix(int argc, char** argv) {
     }
 
     GuardedApplication qt(argc, argv);
+    if (!load_toolkit_french()) {
+        write_diagnostic("Traduction de Qt introuvable : ", "qtbase_fr.qm");
+    }
     QtDialogs dialogs;
     if (line.user_library) {
         // The desktop's starts (the menu's shortcut, "Open with", a pinned button) all reach the
@@ -221,6 +244,9 @@ int run_tonnelix(int argc, char** argv) {
         return report_start_failure(dialogs, "bibliothèque tonnelix.db indisponible", e);
     }
     if (!claim) return 0;
+    // Started from the desktop, a window program's lines would go nowhere: the library's folder
+    // keeps them, the last two hundred kilobytes or so.
+    os::log_when_unseen("tonnelix.log", 256 * 1024);
     // Kept until the window is up and this start's own file is opened, then done in their order.
     std::vector<QByteArray> early_requests;
     std::optional<MediaCommands> commands;

@@ -30,6 +30,11 @@ void watch_end_requests(os::EndRequests& ends, TonnelixApp& app);
 // goes once the event loop turns again, if it ever does.
 void close_for_session_end(TonnelixApp& app);
 
+// Loads the toolkit's own French (Qt's qtbase_fr), so that its buttons read "Annuler", not
+// "Cancel": from the translations folder beside the program (Windows), else Qt's own (Linux).
+// False, with nothing changed, when neither holds it. Call once the application exists.
+bool load_toolkit_french();
+
 // Runs the program: database, audio output, main window and application, then the event loop.
 // Returns 0 once the main window is closed, 1 when the database, the audio output or the
 // application cannot be made (reported by report_start_failure, before any main window).

@@ -32,6 +32,9 @@ while [ ${#queue[@]} -gt 0 ]; do
     done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
 done
 cp "$here/image/TONNELIX.png" "$stage/image/"
+# Qt's French for its own buttons: Debian's file, the same Qt 6.4.
+mkdir -p "$stage/translations"
+cp /usr/share/qt6/translations/qtbase_fr.qm "$stage/translations/"
 cp -r "$libraries/share/licenses/." "$stage/licenses/"
 cp "$here/data/copyright" "$stage/licenses/tonnelix/copyright"
 

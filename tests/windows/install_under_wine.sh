@@ -79,15 +79,22 @@ verb=$(wine reg query "$classes\\Applications\\tonnelix.exe\\shell\\open\\comman
     tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')
 verb_program=$(sed -n 's/^"\([^"]*\)".*/\1/p' <<<"$verb")
 [ "$(unix "$verb_program")" = "$install_dir/tonnelix.exe" ] || fail "the verb runs: $verb"
-[ "${verb#\"$verb_program\"}" = ' --user-library "%1"' ] || fail "the verb passes: $verb"
+[ "${verb:$((${#verb_program} + 2))}" = ' --user-library "%1"' ] || fail "the verb passes: $verb"
+# Explorer gives it no standard output (here, under Wine, the nearest: NUL): its lines go to the
+# library's log, a log grown too long moved aside first.
+head -c 300000 /dev/zero | tr '\0' 'x' >"$library/tonnelix.log"
 (cd "$music" && exec wine "$verb_program" --user-library "$(winepath -w "$music/Alpha.wav")" \
-    >"$work/out" 2>"$work/err") &
+    >/dev/null 2>/dev/null) &
 app_pid=$!
 window=$(wait_window Tonnelix) || window=$(wait_window Tonnelix) || fail "no window after Open with"
 for _ in $(seq 100); do holds_open "$app_pid" "$music/Alpha.wav" && break; sleep 0.1; done
 holds_open "$app_pid" "$music/Alpha.wav" || fail "Open with does not play the song"
 [ -f "$library/tonnelix.db" ] || fail "Open with made no tonnelix.db in the library folder"
 [ -z "$(ls "$music" | grep -v '^Alpha\.wav$')" ] || fail "Open with left $(ls "$music") in the music"
+keys_taken() { grep -c "^Touches multimédias prises par Tonnelix : " "$library/tonnelix.log" || true; }
+expect "the diagnostic lines go to the library's log" 1 keys_taken
+[ "$(stat -c %s "$library/tonnelix.log.1" 2>/dev/null)" = 300000 ] ||
+    fail "the log grown too long was not moved aside"
 # The session ends while the song plays: the program closes whole within 5 s.
 wine wineboot --end-session >/dev/null 2>&1 &
 ender_pid=$!

@@ -95,6 +95,7 @@ keys Escape
 keys Tab
 keys space
 focus_window "Créer Playlist"
+[ -z "${TONNELIX_SCREENSHOT_PROMPT:-}" ] || import -window root "$TONNELIX_SCREENSHOT_PROMPT"
 xdotool type --delay 80 "Soiree du jeudi"
 keys Return
 expect "the playlist is made" "Soiree du jeudi" sql "SELECT name FROM playlists"
