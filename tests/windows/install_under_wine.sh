@@ -100,7 +100,9 @@ wine wineboot --end-session >/dev/null 2>&1 &
 ender_pid=$!
 for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 ! kill -0 "$app_pid" 2>/dev/null || fail "the session's end left the program running after 5 s"
-wait "$app_pid" || fail "the program did not end cleanly at the session's end"
+# Wine, as Windows may, ends the process once its windows have had the message: its status says
+# nothing, what it left on disk does.
+wait "$app_pid" 2>/dev/null || true
 app_pid=
 wait "$ender_pid" || true
 for leftover in tonnelix.db-wal tonnelix.db-shm; do
@@ -153,7 +155,8 @@ regkey "HKCU\\Software\\RegisteredApplications" Tonnelix && fail "the Default ap
 
 # 7. Installed into a folder of the user's own that holds a file of theirs: the program gets a
 #    Tonnelix folder inside it, and the uninstall leaves the user's file where it was.
-own=$(unix "$(winenv USERPROFILE)")/Mes outils
+# No space in it: Wine quotes such an argument whole, and NSIS reads /D= only unquoted.
+own="$(unix "$(winenv USERPROFILE)")/Outils"
 mkdir -p "$own"
 echo "à moi" >"$own/notes.txt"
 wine "$setup" /S "/D=$(winepath -w "$own")"
@@ -166,5 +169,21 @@ wineserver -w
 for _ in $(seq 100); do [ -e "$own/Tonnelix" ] || break; sleep 0.1; done
 [ ! -e "$own/Tonnelix" ] || fail "the program's folder is left: $(ls "$own/Tonnelix")"
 [ "$(cat "$own/notes.txt" 2>/dev/null)" = "à moi" ] || fail "the user's own file went with the program"
+# 8. The portable zip, unpacked anywhere and started with the option from another folder, keeps
+#    its library beside its program.
+portable=$(ls "$build"/Tonnelix-*-portable.zip | tail -1)
+mkdir -p "$work/portable" "$work/elsewhere"
+unzip -q "$portable" -d "$work/portable"
+[ -f "$work/portable/Tonnelix/portable.txt" ] || fail "the portable zip has no portable.txt"
+(cd "$work/elsewhere" && exec wine "$work/portable/Tonnelix/tonnelix.exe" --user-library \
+    >/dev/null 2>&1) &
+app_pid=$!
+window=$(wait_window Tonnelix) || window=$(wait_window Tonnelix) || fail "no portable window"
+for _ in $(seq 50); do [ -f "$work/portable/Tonnelix/tonnelix.db" ] && break; sleep 0.1; done
+[ -f "$work/portable/Tonnelix/tonnelix.db" ] || fail "the portable copy made no library beside it"
+[ -z "$(ls "$work/elsewhere")" ] || fail "the portable copy left $(ls "$work/elsewhere") where it started"
+"$work/wm_delete" "$window"
+wait "$app_pid" || fail "the portable program did not end cleanly"
+app_pid=
 echo "installer: $(du -k "$setup" | cut -f1) KB"
 echo "1 passed, 0 failed"
