@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The installer under Wine, as a user without administrator rights runs it: installed silently,
-# the Start-menu shortcut read back, the installed program started from it and handed a file by
-# a second start, then uninstalled silently, leaving nothing of ours but the user's library.
+# the Start-menu shortcut and the "Open with" verb read back, the verb run in a song's folder and
+# the session ended while it plays, the installed program started from the shortcut and handed a
+# file by a second start, then uninstalled silently, leaving nothing of ours but the user's
+# library; then an install into a folder of the user's own, and the portable zip.
 # Usage: install_under_wine.sh BUILD_DIR (holding Tonnelix-<version>-setup.exe), in the Wine
 # prefix of WINEPREFIX (a new one when unset).
 set -euo pipefail
