@@ -17,6 +17,8 @@ CommandLine read_command_line(int argc, char** argv) {
         } else if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h")) {
             line.request = CommandLine::Request::help;
             return line;
+        } else if (argument == QStringLiteral("--user-library")) {
+            line.user_library = true;
         } else if (argument == QStringLiteral("--version")) {
             line.request = CommandLine::Request::version;
             return line;
@@ -31,8 +33,10 @@ CommandLine read_command_line(int argc, char** argv) {
 
 QString usage_text() {
     return QStringLiteral(
-        "Utilisation : tonnelix [--help] [--version] [FICHIER | URI file://] : lit le fichier "
-        "(MP3, FLAC ou WAV) dans le Tonnelix déjà ouvert, ou en ouvre un.");
+        "Utilisation : tonnelix [--help] [--version] [--user-library] [FICHIER | URI file://] : "
+        "lit "
+        "le fichier (MP3, FLAC ou WAV) dans le Tonnelix déjà ouvert, ou en ouvre un ; "
+        "--user-library garde la bibliothèque dans le dossier de l'utilisateur.");
 }
 
 }  // namespace tonnelix

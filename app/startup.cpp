@@ -1,12 +1,22 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QThread>
 #include <QTimer>
+#include <QTranslator>
+#include <stdexcept>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/desktop_link.h"
@@ -16,6 +26,9 @@
 #include "app/tonnelix_app.h"
 #include "library/titles.h"
 #include "os/end_request.h"
+#include "os/instance_claim.h"
+#include "os/library_folder.h"
+#include "os/standard_streams.h"
 #include "playback/audio_output.h"
 #include "playback/open_argument.h"
 #include "store/library_store.h"
@@ -50,6 +63,59 @@ void open_files(TonnelixApp& app, const QStringList& files) {
     open_argument(app, files.first());
 }
 
+// Moves into the user's library folder, made when missing. The files named relative to the
+// folder the program was started in still name the same files afterwards.
+void enter_user_library(QStringList& files) {
+    for (QString& file : files) {
+        if (!looks_like_uri(file)) file = QFileInfo(file).absoluteFilePath();
+    }
+    const std::filesystem::path folder = os::user_library_folder();
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+}
+
+// How long a start waits for the holder of its library to answer (it may itself be starting,
+// and a start under Wine takes seconds), and how long it tries in all.
+constexpr int kAnswerMs = 20000;
+constexpr qint64 kGiveUpMs = 30000;
+
+// What a later start hands over: a file to play, or only the window to bring to the front.
+QByteArray request_for(const QString& file) {
+    if (file.isEmpty()) return QByteArrayLiteral("raise");
+    return QByteArrayLiteral("open ") + file.toUtf8().toPercentEncoding();
+}
+
+// The library this start would open, as the claim on it is keyed.
+QString library_key() {
+    const QString folder = QDir::current().canonicalPath();
+    return (folder.isEmpty() ? QDir::currentPath() : folder) + QStringLiteral("/tonnelix.db");
+}
+
+// Takes the claim on this folder's library, or hands `request` to the Tonnelix that holds it:
+// null then. A holder that is ending lets go of it soon, and one that is starting answers once
+// its window is up. Throws std::runtime_error when neither comes in time.
+std::unique_ptr<os::InstanceClaim> claim_or_hand_over(const QByteArray& request) {
+    const QString key = library_key();
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (std::unique_ptr<os::InstanceClaim> claim = os::InstanceClaim::take(key)) return claim;
+        if (os::hand_to_claim_holder(key, request, kAnswerMs)) return nullptr;
+        if (waited.elapsed() > kGiveUpMs) {
+            throw std::runtime_error("elle est ouverte par un autre Tonnelix, qui ne répond pas");
+        }
+        QThread::msleep(100);
+    }
+}
+
+// Does what a later start on the same library handed over.
+void take_request(const MediaCommands& commands, const QByteArray& request) {
+    if (request.startsWith("open ")) {
+        commands.open_argument(QString::fromUtf8(QByteArray::fromPercentEncoding(request.mid(5))));
+    }
+    commands.raise();
+}
+
 }  // namespace
 
 int report_start_failure(Dialogs& dialogs, const char* step, const std::exception& e) {
@@ -65,11 +131,46 @@ int report_start_failure(Dialogs& dialogs, const char* step, const std::exceptio
     return 1;
 }
 
+bool load_toolkit_french() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    const QStringList folders{
+        QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    for (const QString& folder : folders) {
+        if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
+                             QStringLiteral("_"), folder)) {
+            return QCoreApplication::installTranslator(translator);
+        }
+    }
+    delete translator;
+    return false;
+}
+
+void watch_end_requests(os::EndRequests& ends, TonnelixApp& app) {
+    QObject::connect(&ends, &os::EndRequests::requested, app.root,
+                     handler("on_close", [&app] { app.on_close(); }));
+    // Direct: Windows may end the process once the message's handler returns, and a queued call
+    // would come after that.
+    QObject::connect(&ends, &os::EndRequests::session_ending, app.root,
+                     handler("session_end", [&app] { close_for_session_end(app); }),
+                     Qt::DirectConnection);
+}
+
+void close_for_session_end(TonnelixApp& app) {
+    app.on_close();
+    if (!app.store.is_open()) return;
+    // A handler runs a loop of its own, and the close waits for it: not this time.
+    app.audio.shut_down();
+    app.songs.forget();
+    app.store.close();
+}
+
 MediaCommands media_commands_for(TonnelixApp& app) {
     return {
         [&app] { app.on_close(); },
         [&app] {
             if (!app.root) return;
+            app.root->setWindowState(app.root->windowState() & ~Qt::WindowMinimized);
             app.root->show();
             app.root->raise();
             app.root->activateWindow();
@@ -93,7 +194,8 @@ MediaCommands media_commands_for(TonnelixApp& app) {
 }
 
 int run_tonnelix(int argc, char** argv) {
-    const CommandLine line = read_command_line(argc, argv);
+    CommandLine line = read_command_line(argc, argv);
+    if (line.request != CommandLine::Request::run) os::answer_on_starting_console();
     switch (line.request) {
         case CommandLine::Request::help:
             std::printf("%s\n", usage_text().toLocal8Bit().constData());
@@ -111,13 +213,51 @@ int run_tonnelix(int argc, char** argv) {
     }
 
     GuardedApplication qt(argc, argv);
+    if (!load_toolkit_french()) {
+        write_diagnostic("Traduction de Qt introuvable : ", "qtbase_fr.qm");
+    }
+    QtDialogs dialogs;
+    if (line.user_library) {
+        // The desktop's starts (the menu's shortcut, "Open with", a pinned button) all reach the
+        // one library, whatever folder they start in.
+        try {
+            enter_user_library(line.files);
+        } catch (const std::exception& e) {
+            return report_start_failure(dialogs, "dossier de la bibliothèque inaccessible", e);
+        }
+    }
+    QString handed;
     if (!line.files.isEmpty()) {
         // A Tonnelix already running plays it: this one opens no window and leaves the library
         // alone. It runs elsewhere, so a path is made absolute here.
         const QString& first = line.files.first();
-        const QString handed = looks_like_uri(first) ? first : QFileInfo(first).absoluteFilePath();
+        handed = looks_like_uri(first) ? first : QFileInfo(first).absoluteFilePath();
         if (hand_to_running_tonnelix(handed)) return 0;
     }
+    // One Tonnelix per library, taken before the library opens: of the starts "Open with" makes
+    // for several files at once, one opens it and the others hand their file to it; a plain
+    // second start brings its window to the front.
+    std::unique_ptr<os::InstanceClaim> claim;
+    try {
+        claim = claim_or_hand_over(request_for(handed));
+    } catch (const std::exception& e) {
+        return report_start_failure(dialogs, "bibliothèque tonnelix.db indisponible", e);
+    }
+    if (!claim) return 0;
+    // Started from the desktop, a window program's lines would go nowhere: the library's folder
+    // keeps them, the last two hundred kilobytes or so.
+    os::log_when_unseen("tonnelix.log", 256 * 1024);
+    // Kept until the window is up and this start's own file is opened, then done in their order.
+    std::vector<QByteArray> early_requests;
+    std::optional<MediaCommands> commands;
+    QObject::connect(claim.get(), &os::InstanceClaim::received, claim.get(),
+                     [&](const QByteArray& request) {
+                         if (!commands) {
+                             early_requests.push_back(request);
+                             return;
+                         }
+                         guarded("hand_over", [&] { take_request(*commands, request); });
+                     });
     // The logo decodes on a worker while the library opens and the widgets before it are built.
     // Not before the application exists: Qt's image plugins must not be looked up while it is
     // being made.
@@ -126,7 +266,6 @@ int run_tonnelix(int argc, char** argv) {
     // The window's class matches the installed launcher, so the desktop groups them (its boxes
     // too).
     QGuiApplication::setDesktopFileName(QStringLiteral("tonnelix"));
-    QtDialogs dialogs;
     std::optional<LibraryStore> store;
     try {
         store.emplace("tonnelix.db");
@@ -154,8 +293,7 @@ int run_tonnelix(int argc, char** argv) {
     std::unique_ptr<os::EndRequests> ends;
     try {
         ends = std::make_unique<os::EndRequests>(root);
-        QObject::connect(ends.get(), &os::EndRequests::requested, root,
-                         handler("on_close", [&] { app->on_close(); }));
+        watch_end_requests(*ends, *app);
     } catch (const std::exception& e) {
         write_diagnostic("Fin de session non surveillée : ", e.what());
     }
@@ -164,6 +302,10 @@ int run_tonnelix(int argc, char** argv) {
     QTimer::singleShot(0, root, [&] {
         media = link_to_desktop(*app);
         guarded("open_files", [&] { open_files(*app, line.files); });
+        commands.emplace(media_commands_for(*app));
+        for (const QByteArray& request : std::exchange(early_requests, {})) {
+            guarded("hand_over", [&] { take_request(*commands, request); });
+        }
     });
     int status = qt.exec();
     delete root;  // already gone after a close request; here for any other way out of the loop

@@ -8,6 +8,9 @@ namespace tonnelix {
 
 class Dialogs;
 class TonnelixApp;
+namespace os {
+class EndRequests;
+}
 
 // What the desktop's media controls ask of the running application `app`.
 MediaCommands media_commands_for(TonnelixApp& app);
@@ -16,6 +19,21 @@ MediaCommands media_commands_for(TonnelixApp& app);
 // (where there is a screen to show it on), then the line on standard error once it is answered;
 // returns the process's status, 1.
 int report_start_failure(Dialogs& dialogs, const char* step, const std::exception& e);
+
+// Has the system's requests to end take the close handler's road: those heard on the event loop
+// as a close, and the session's end at once (close_for_session_end) while its message is handled.
+void watch_end_requests(os::EndRequests& ends, TonnelixApp& app);
+
+// The close for a session that ends now: boxes and prompts closed as cancelled, the sound
+// stopped, the library checkpointed and closed before it returns, even while a handler runs a
+// loop of its own (that one stops at its next step, the library closed under it); the window
+// goes once the event loop turns again, if it ever does.
+void close_for_session_end(TonnelixApp& app);
+
+// Loads the toolkit's own French (Qt's qtbase_fr), so that its buttons read "Annuler", not
+// "Cancel": from the translations folder beside the program (Windows), else Qt's own (Linux).
+// False, with nothing changed, when neither holds it. Call once the application exists.
+bool load_toolkit_french();
 
 // Runs the program: database, audio output, main window and application, then the event loop.
 // Returns 0 once the main window is closed, 1 when the database, the audio output or the

@@ -23,6 +23,11 @@ class EndRequests final : public QObject {
   signals:
     // The system asked the program to end.
     void requested();
+    // The session is ending now (Windows' logoff, shutdown or restart): sent while the system's
+    // message is being handled, and the system may end the process as soon as it has been, so
+    // whatever must be closed is closed before the connected slot returns. Never on Linux, where
+    // the session's end is a signal, heard as `requested`.
+    void session_ending();
 
   private:
     struct Watch;

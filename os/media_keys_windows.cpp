@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <string>
 #include <utility>
 
 namespace tonnelix::os {
@@ -15,9 +16,10 @@ struct Key {
     int id;
     UINT virtual_key;
     MediaKey key;
+    const char* name;
 };
-constexpr std::array<Key, 2> kKeys{
-    {{1, VK_MEDIA_PLAY_PAUSE, MediaKey::play_pause}, {2, VK_MEDIA_STOP, MediaKey::stop}}};
+constexpr std::array<Key, 2> kKeys{{{1, VK_MEDIA_PLAY_PAUSE, MediaKey::play_pause, "lecture/pause"},
+                                    {2, VK_MEDIA_STOP, MediaKey::stop, "arrêt"}}};
 
 LRESULT CALLBACK on_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message != WM_HOTKEY) return ::DefWindowProcW(window, message, wparam, lparam);
@@ -44,16 +46,36 @@ MediaKeys::MediaKeys(std::function<void(MediaKey)> pressed) : pressed_(std::move
     if (!window) return;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&pressed_));
     window_ = window;
-    for (const Key& key : kKeys) {
-        if (::RegisterHotKey(window, key.id, MOD_NOREPEAT, key.virtual_key)) ++held_;
+}
+
+std::string MediaKeys::take() {
+    std::string refused;
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        if (taken_ & (1u << i)) continue;
+        if (window_ && ::RegisterHotKey(static_cast<HWND>(window_), kKeys[i].id, MOD_NOREPEAT,
+                                        kKeys[i].virtual_key)) {
+            taken_ |= 1u << i;
+            ++held_;
+        } else {
+            refused += (refused.empty() ? "" : ", ") + std::string(kKeys[i].name);
+        }
+    }
+    return refused;
+}
+
+void MediaKeys::give_back() {
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        if (!(taken_ & (1u << i))) continue;
+        ::UnregisterHotKey(static_cast<HWND>(window_), kKeys[i].id);
+        taken_ &= ~(1u << i);
+        --held_;
     }
 }
 
 MediaKeys::~MediaKeys() {
     if (!window_) return;
-    HWND window = static_cast<HWND>(window_);
-    for (const Key& key : kKeys) ::UnregisterHotKey(window, key.id);
-    ::DestroyWindow(window);
+    give_back();
+    ::DestroyWindow(static_cast<HWND>(window_));
 }
 
 }  // namespace tonnelix::os

@@ -17,7 +17,7 @@ run_packages=(
     libsdl2-dev libsdl2-mixer-dev
     libmpg123-dev libsndfile1-dev
     libswscale-dev libxcb1-dev
-    fonts-liberation
+    fonts-liberation qt6-translations-l10n
 )
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
@@ -33,7 +33,7 @@ windows_packages=(
     wine wine64 nsis zip unzip xz-utils fonts-liberation
     xvfb xauth x11-utils xdotool imagemagick sqlite3 pulseaudio pulseaudio-utils
     build-essential libx11-dev libgtest-dev qt6-base-dev libmpg123-dev libsndfile1-dev python3
-    dpkg-dev patch debian-archive-keyring
+    dpkg-dev patch debian-archive-keyring qt6-translations-l10n
 )
 
 case $purpose in

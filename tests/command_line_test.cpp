@@ -24,6 +24,7 @@ struct ArgumentsCase {
     Request request;
     QStringList files;
     QString unknown;
+    bool user_library = false;
 };
 
 // CTest lists the case by what it checks.
@@ -40,6 +41,7 @@ TEST_P(CommandLineTest, ReadsWhatTheArgumentsAskFor) {
     EXPECT_EQ(line.request, GetParam().request);
     EXPECT_EQ(line.files, GetParam().files);
     EXPECT_EQ(line.unknown, GetParam().unknown);
+    EXPECT_EQ(line.user_library, GetParam().user_library);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,6 +65,19 @@ INSTANTIATE_TEST_SUITE_P(
                       {"--help", "-x.wav"},
                       {}},
         ArgumentsCase{"ALoneDashIsAFile", {"-"}, Request::run, {"-"}, {}},
+        // As the desktop's starts pass it: the folder changes, the file is still the one given.
+        ArgumentsCase{"TheUserLibraryBeforeAFile",
+                      {"--user-library", "a.mp3"},
+                      Request::run,
+                      {"a.mp3"},
+                      {},
+                      true},
+        ArgumentsCase{"TheUserLibraryAfterDashDashIsAFile",
+                      {"--", "--user-library"},
+                      Request::run,
+                      {"--user-library"},
+                      {},
+                      false},
         // Bytes that are not UTF-8 are the system's spelling of a name, kept as it decodes them.
         ArgumentsCase{"ANameThatIsNotUtf8",
                       {"caf\xE9.wav"},

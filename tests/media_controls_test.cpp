@@ -51,9 +51,9 @@ class MediaControlsTest : public WorkdirTest {
     }
 
     // Starts the real program in the working directory and waits for its name on the bus.
-    void start_program(QProcess& p, const QString& name = kName) {
+    void start_program(QProcess& p, const QString& name = kName, const std::string& folder = "") {
         p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QString::fromStdString(path("")));
+        p.setWorkingDirectory(QString::fromStdString(path(folder)));
         p.start(TONNELIX_BINARY, {});
         ASSERT_TRUE(p.waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor([&] { return names().contains(name); }, 10000))
@@ -242,8 +242,10 @@ TEST_F(MediaControlsTest, QuitClosesAsTheWindowManagerDoes) {
 
 TEST_F(MediaControlsTest, ASecondInstanceTakesANameOfItsOwn) {
     start_program(program);
+    // On a library of its own: a second start on the same library only hands over to the first.
+    std::filesystem::create_directory(path("autre"));
     QProcess second;
-    start_program(second, kName + ".instance");  // then checked whole, with its pid
+    start_program(second, kName + ".instance", "autre");  // then checked whole, with its pid
     EXPECT_TRUE(
         names().contains(QStringLiteral("%1.instance%2").arg(kName).arg(second.processId())))
         << names().toStdString();

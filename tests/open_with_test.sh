@@ -82,4 +82,40 @@ keys Return
 "$wm_delete" "$window"
 wait "$app_pid" || fail "exit status $? after the close request"
 app_pid=
+
+# 5. Three files opened at once on one library, as a file manager starts one process per file:
+#    one process is left, in one window, playing one of them; the others exit 0. A plain start
+#    on the same library then brings that window up and exits 0 too.
+mkdir -p "$work/third"
+write_silences "$music" 30 Charlie
+starters=()
+for name in Alpha Bravo Charlie; do
+    (cd "$work/third" && exec "$binary" "../music/$name.wav" >"$work/out-$name" 2>&1) &
+    starters+=($!)
+done
+window=$(wait_window Tonnelix) || fail "no window after three starts at once"
+left=()
+for _ in $(seq 200); do
+    left=()
+    for pid in "${starters[@]}"; do kill -0 "$pid" 2>/dev/null && left+=("$pid"); done
+    [ "${#left[@]}" -le 1 ] && break
+    sleep 0.1
+done
+[ "${#left[@]}" -eq 1 ] || fail "${#left[@]} of the three starts are still running"
+for pid in "${starters[@]}"; do
+    [ "$pid" = "${left[0]}" ] && continue
+    wait "$pid" || fail "a start that handed its file over exited $?"
+done
+app_pid=${left[0]}
+expect "one of the three plays" Playing status
+case $(title) in Alpha | Bravo | Charlie) ;; *) fail "it plays '$(title)'" ;; esac
+expect "one window for the three" 1 windows
+got=0
+(cd "$work/third" && exec timeout 10 "$binary" >"$work/out" 2>&1) || got=$?
+[ "$got" -eq 0 ] || fail "a plain second start exited $got: $(cat "$work/out")"
+expect "still one window after a plain second start" 1 windows
+"$wm_delete" "$window"
+wait "$app_pid" || fail "exit status $? after the close request"
+app_pid=
+[ "$(ls "$work/third")" = tonnelix.db ] || fail "the three starts left $(ls "$work/third")"
 echo "1 passed, 0 failed"

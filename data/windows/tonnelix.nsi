@@ -1,6 +1,6 @@
 ; The Windows installer: for the current user, no administrator rights. makensis is run by
-; scripts/windows/package.sh with VERSION, STAGE (the program's folder), ICON, OUTFILE and
-; INSTALLED_KB defined.
+; scripts/windows/package.sh with VERSION, STAGE (the program's folder), ICON, OUTFILE,
+; INSTALLED_KB and STAGED (the list of the staged files and folders, as NSIS includes) defined.
 ; A 64-bit installer for the 64-bit program: it runs where the program does, also on a Wine
 ; without its 32-bit half.
 Target amd64-unicode
@@ -12,15 +12,23 @@ SetCompressor /SOLID lzma
 !define PROGID "Tonnelix.Audio"
 !define APPKEY "Software\Classes\Applications\tonnelix.exe"
 !define UNINSTKEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tonnelix"
+; Settings' Default apps: what the program can open, offered, never made the default.
+!define CAPABILITIES "Software\Tonnelix\Capabilities"
 ; The user's library folder: the shortcut's working folder, where tonnelix.db and the logo live.
 !define LIBRARY "$LOCALAPPDATA\Tonnelix"
 
+!include "MUI2.nsh"
+!include "Integration.nsh"
+!include "WinVer.nsh"
+
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
-Icon "${ICON}"
-UninstallIcon "${ICON}"
+BrandingText "Tonnelix ${VERSION}"
 InstallDir "$LOCALAPPDATA\Programs\Tonnelix"
+; An upgrade goes where the last install went.
+InstallDirRegKey HKCU "${UNINSTKEY}" "InstallLocation"
 ShowInstDetails nevershow
+ShowUninstDetails nevershow
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=1036 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1036 "FileDescription" "Installation de Tonnelix"
@@ -28,14 +36,72 @@ VIAddVersionKey /LANG=1036 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1036 "CompanyName" "Tonnelix developers"
 VIAddVersionKey /LANG=1036 "LegalCopyright" "Tonnelix developers"
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
-LoadLanguageFile "${NSISDIR}\Contrib\Language files\French.nlf"
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE own_folder
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN "$INSTDIR\tonnelix.exe"
+!define MUI_FINISHPAGE_RUN_PARAMETERS "--user-library"
+!define MUI_FINISHPAGE_RUN_TEXT "Lancer Tonnelix"
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "French"
+
+Function .onInit
+    ${IfNot} ${AtLeastWin10}
+        MessageBox MB_OK|MB_ICONSTOP "Tonnelix demande Windows 10 ou plus récent." /SD IDOK
+        Abort
+    ${EndIf}
+FunctionEnd
+
+; A folder the user chose that holds anything but an earlier Tonnelix gets a Tonnelix folder of
+; its own inside it: the uninstaller then never touches what was there.
+Function own_folder
+    IfFileExists "$INSTDIR\uninstall.exe" done
+    FindFirst $0 $1 "$INSTDIR\*"
+    next:
+        StrCmp $1 "" close
+        StrCmp $1 "." skip
+        StrCmp $1 ".." skip
+        FindClose $0
+        StrCpy $INSTDIR "$INSTDIR\Tonnelix"
+        Goto done
+    skip:
+        FindNext $0 $1
+        Goto next
+    close:
+    FindClose $0
+    done:
+FunctionEnd
+
+; A running program cannot be replaced or removed whole: it is asked to close first.
+!macro WAIT_FOR_CLOSE UN
+Function ${UN}wait_for_close
+    IfFileExists "$INSTDIR\tonnelix.exe" 0 closed
+    check:
+        ClearErrors
+        FileOpen $0 "$INSTDIR\tonnelix.exe" a
+        IfErrors 0 free
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+            "Tonnelix est ouvert. Fermez sa fenêtre, puis cliquez sur Réessayer." \
+            /SD IDCANCEL IDRETRY check
+        Abort "Tonnelix est ouvert : fermez-le, puis recommencez."
+    free:
+        FileClose $0
+    closed:
+FunctionEnd
+!macroend
+!insertmacro WAIT_FOR_CLOSE ""
+!insertmacro WAIT_FOR_CLOSE "un."
 
 Section "Tonnelix"
     SetShellVarContext current
+    ; A silent install's /D= is checked as the folder page checks a folder.
+    IfSilent 0 +2
+        Call own_folder
+    Call wait_for_close
     SetOutPath "$INSTDIR"
     File /r "${STAGE}\*"
     WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -49,16 +115,18 @@ Section "Tonnelix"
 
     ; The shortcut's working folder is the one SetOutPath names last.
     SetOutPath "${LIBRARY}"
-    CreateShortcut "$SMPROGRAMS\Tonnelix.lnk" "$INSTDIR\tonnelix.exe" "" "$INSTDIR\tonnelix.exe" 0
+    CreateShortcut "$SMPROGRAMS\Tonnelix.lnk" "$INSTDIR\tonnelix.exe" "--user-library" \
+        "$INSTDIR\tonnelix.exe" 0
     SetOutPath "$INSTDIR"
 
-    ; "Open with" for the three formats, never the default program of any of them.
+    ; "Open with" for the three formats, never the default program of any of them. Explorer
+    ; starts the program in the song's folder: the option takes it to the user's library.
     WriteRegStr HKCU "${APPKEY}" "FriendlyAppName" "${PRODUCT}"
     WriteRegStr HKCU "${APPKEY}\DefaultIcon" "" "$INSTDIR\tonnelix.exe,0"
-    WriteRegStr HKCU "${APPKEY}\shell\open\command" "" '"$INSTDIR\tonnelix.exe" "%1"'
+    WriteRegStr HKCU "${APPKEY}\shell\open\command" "" '"$INSTDIR\tonnelix.exe" --user-library "%1"'
     WriteRegStr HKCU "Software\Classes\${PROGID}" "" "Fichier audio (Tonnelix)"
     WriteRegStr HKCU "Software\Classes\${PROGID}\DefaultIcon" "" "$INSTDIR\tonnelix.exe,0"
-    WriteRegStr HKCU "Software\Classes\${PROGID}\shell\open\command" "" '"$INSTDIR\tonnelix.exe" "%1"'
+    WriteRegStr HKCU "Software\Classes\${PROGID}\shell\open\command" "" '"$INSTDIR\tonnelix.exe" --user-library "%1"'
     !macro OPEN_WITH EXT
         WriteRegStr HKCU "${APPKEY}\SupportedTypes" "${EXT}" ""
         WriteRegStr HKCU "Software\Classes\${EXT}\OpenWithProgids" "${PROGID}" ""
@@ -66,6 +134,13 @@ Section "Tonnelix"
     !insertmacro OPEN_WITH ".mp3"
     !insertmacro OPEN_WITH ".flac"
     !insertmacro OPEN_WITH ".wav"
+    WriteRegStr HKCU "${CAPABILITIES}" "ApplicationName" "${PRODUCT}"
+    WriteRegStr HKCU "${CAPABILITIES}" "ApplicationDescription" "Lecteur de musique"
+    WriteRegStr HKCU "${CAPABILITIES}\FileAssociations" ".mp3" "${PROGID}"
+    WriteRegStr HKCU "${CAPABILITIES}\FileAssociations" ".flac" "${PROGID}"
+    WriteRegStr HKCU "${CAPABILITIES}\FileAssociations" ".wav" "${PROGID}"
+    WriteRegStr HKCU "Software\RegisteredApplications" "${PRODUCT}" "${CAPABILITIES}"
+    ${NotifyShell_AssocChanged}
 
     ; Apps & features.
     WriteRegStr HKCU "${UNINSTKEY}" "DisplayName" "${PRODUCT}"
@@ -82,6 +157,7 @@ SectionEnd
 
 Section "Uninstall"
     SetShellVarContext current
+    Call un.wait_for_close
     Delete "$SMPROGRAMS\Tonnelix.lnk"
     ; The logo goes only if the installer put it there; the library itself stays.
     ReadRegDWORD $0 HKCU "${UNINSTKEY}" "LogoPlaced"
@@ -99,6 +175,15 @@ Section "Uninstall"
     !insertmacro NO_OPEN_WITH ".wav"
     DeleteRegKey HKCU "Software\Classes\${PROGID}"
     DeleteRegKey HKCU "${APPKEY}"
+    DeleteRegValue HKCU "Software\RegisteredApplications" "${PRODUCT}"
+    DeleteRegKey /ifempty HKCU "Software\RegisteredApplications"
+    DeleteRegKey HKCU "${CAPABILITIES}"
+    DeleteRegKey /ifempty HKCU "Software\Tonnelix"
     DeleteRegKey HKCU "${UNINSTKEY}"
-    RMDir /r "$INSTDIR"
+    ${NotifyShell_AssocChanged}
+    ; Exactly the files the installer put there, then their folders if nothing else is left in
+    ; them: never what the user keeps in the same folder.
+    !include "${STAGED}"
+    Delete "$INSTDIR\uninstall.exe"
+    RMDir "$INSTDIR"
 SectionEnd

@@ -32,15 +32,31 @@ while [ ${#queue[@]} -gt 0 ]; do
     done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
 done
 cp "$here/image/TONNELIX.png" "$stage/image/"
+# Qt's French for its own buttons: Debian's file, the same Qt 6.4.
+mkdir -p "$stage/translations"
+cp /usr/share/qt6/translations/qtbase_fr.qm "$stage/translations/"
 cp -r "$libraries/share/licenses/." "$stage/licenses/"
 cp "$here/data/copyright" "$stage/licenses/tonnelix/copyright"
 
 installed_kb=$(du -sk --apparent-size "$stage" | cut -f1)
+# What the uninstaller removes: each staged file, then each staged folder, the deepest first.
+staged=$dir/staged.nsh
+(cd "$stage" && find . -type f | sed 's|^\./||; s|/|\\|g; s|.*|    Delete "$INSTDIR\\&"|' &&
+    find . -mindepth 1 -type d | sort -r | sed 's|^\./||; s|/|\\|g; s|.*|    RMDir "$INSTDIR\\&"|') \
+    >"$staged"
 setup=$dir/Tonnelix-$version-setup.exe
 portable=$dir/Tonnelix-$version-portable.zip
 makensis -V2 -NOCD -DVERSION="$version" -DSTAGE="$stage" -DICON="$here/data/icons/tonnelix.ico" \
-    -DOUTFILE="$setup" -DINSTALLED_KB="$installed_kb" "$here/data/windows/tonnelix.nsi"
+    -DOUTFILE="$setup" -DINSTALLED_KB="$installed_kb" -DSTAGED="$staged" \
+    "$here/data/windows/tonnelix.nsi"
 rm -f "$portable"
 (cd "$dir/stage" && zip -qr9 "$portable" Tonnelix)
+# The portable copy keeps its library beside the program, wherever it is started from: the marker
+# is in the zip only, never in the installed folder.
+mkdir -p "$dir/stage-portable/Tonnelix"
+printf '%s\r\n' "Tant que ce fichier est là, Tonnelix garde sa bibliothèque dans ce dossier." \
+    >"$dir/stage-portable/Tonnelix/portable.txt"
+(cd "$dir/stage-portable" && zip -qr9 "$portable" Tonnelix)
+rm -rf "$dir/stage-portable"
 echo "$setup: $(du -k "$setup" | cut -f1) KB; installed: $installed_kb KB"
 echo "$portable: $(du -k "$portable" | cut -f1) KB"

@@ -4,18 +4,45 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 #include <vector>
 
 namespace tonnelix::test_support {
+
+bool could_serve_beside(const std::string& channel) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    // The abstract namespace: a name that begins with a zero byte.
+    std::memcpy(address.sun_path + 1, channel.data(),
+                std::min(channel.size(), sizeof address.sun_path - 1));
+    const socklen_t size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + channel.size());
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0;
+    ::close(fd);
+    return bound;
+}
+
+bool session_end_is_a_message() {
+    return false;
+}
+
+bool deliver_session_end() {
+    return false;
+}
 
 bool runs_as_root() {
     return ::geteuid() == 0;

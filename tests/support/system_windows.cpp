@@ -4,6 +4,7 @@
 // after windows.h, whose types it uses
 #include <psapi.h>
 
+#include <QAbstractEventDispatcher>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,33 @@ std::string runnable_by_nobody(const std::string& binary) {
 
 UnprivilegedRun run_test_as_nobody(const std::string&) {
     return {false, "no other user to run as here"};  // never called: runs_as_root() is false
+}
+
+bool session_end_is_a_message() {
+    return true;
+}
+
+bool deliver_session_end() {
+    MSG message{};
+    message.message = WM_ENDSESSION;
+    message.wParam = TRUE;
+    message.lParam = ENDSESSION_LOGOFF;
+    qintptr result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent("windows_generic_MSG", &message,
+                                                            &result);
+    return true;
+}
+
+bool could_serve_beside(const std::string& channel) {
+    // Another instance of the pipe, as any server of this user would ask for one.
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, channel.c_str(), -1, nullptr, 0);
+    std::wstring name(std::size_t(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, channel.c_str(), -1, name.data(), size);
+    const HANDLE pipe = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
+                                           PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) return false;
+    ::CloseHandle(pipe);
+    return true;
 }
 
 bool writes_through_read_only_marks() {

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Prints a Windows shortcut's target and working folder, one a line (the Shell Link format)."""
+"""Prints a Windows shortcut's target, working folder and arguments, one a line (the Shell Link
+format)."""
 import struct
 import sys
 
@@ -7,7 +8,7 @@ data = open(sys.argv[1], "rb").read()
 if data[:4] != b"\x4c\x00\x00\x00":
     sys.exit("not a shortcut")
 flags = struct.unpack_from("<I", data, 20)[0]
-HAS_ID_LIST, HAS_LINK_INFO, HAS_NAME, HAS_RELATIVE_PATH, HAS_WORKING_DIR = 1, 2, 4, 8, 16
+HAS_ID_LIST, HAS_LINK_INFO, HAS_NAME, HAS_RELATIVE_PATH, HAS_WORKING_DIR, HAS_ARGUMENTS = 1, 2, 4, 8, 16, 32
 IS_UNICODE = 0x80
 at = 0x4C
 if flags & HAS_ID_LIST:
@@ -38,12 +39,15 @@ def string():
     return text.decode("utf-16-le" if width == 2 else "latin-1").rstrip("\0")
 
 
-working = ""
+working = arguments = ""
 if flags & HAS_NAME:
     string()
 if flags & HAS_RELATIVE_PATH:
     string()
 if flags & HAS_WORKING_DIR:
     working = string()
+if flags & HAS_ARGUMENTS:
+    arguments = string()
 print(target)
 print(working)
+print(arguments)

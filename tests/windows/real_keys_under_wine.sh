@@ -38,6 +38,9 @@ unset SDL_AUDIODRIVER QT_QPA_PLATFORM
 cc -O2 -o "$work/wm_delete" "$here/tests/tools/wm_delete.c" -lX11
 
 streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
+# Whether another program can take the play/pause key now: "libre" or "prise".
+probe=$(dirname "$exe")/tests/hot_key_probe.exe
+play_pause_key() { "$wine" "$probe" 2>/dev/null | tr -d '\r' || true; }
 sql() { sqlite3 "$library/tonnelix.db" "$1"; }
 start_tonnelix() {
     (cd "$library" && exec "$wine" "$exe" >"$work/out" 2>"$work/err") &
@@ -77,12 +80,14 @@ for name in Alpha Bravo Charlie; do
     sql "INSERT INTO songs (title, file_path) VALUES ('$name', 'Z:$library/music/$name.wav')"
 done
 start_tonnelix
+expect "with nothing loaded, another program can take the play/pause key" libre play_pause_key
 
 # 2. Find a title and play it: the server has the program's stream.
 keys ctrl+f
 xdotool type --delay 80 Bravo
 keys Down Return
 expect "Return plays the row" 1 streams
+expect "while a song plays, no other program can take the play/pause key" prise play_pause_key
 keys space
 keys Escape
 
@@ -90,6 +95,7 @@ keys Escape
 keys Tab
 keys space
 focus_window "Créer Playlist"
+[ -z "${TONNELIX_SCREENSHOT_PROMPT:-}" ] || import -window root "$TONNELIX_SCREENSHOT_PROMPT"
 xdotool type --delay 80 "Soiree du jeudi"
 keys Return
 expect "the playlist is made" "Soiree du jeudi" sql "SELECT name FROM playlists"
@@ -105,6 +111,11 @@ keys XF86AudioPlay
 expect "the play/pause key resumes the song from behind another window" 1 streams
 keys XF86AudioStop
 expect "the stop key stops it, and the output rests" 0 streams
+expect "once stopped, the play/pause key is another program's to take again" libre play_pause_key
+grep -q "^Touches multimédias prises par Tonnelix : " "$work/out" ||
+    fail "no diagnostic line for the keys taken: $(cat "$work/out")"
+grep -q "^Touches multimédias rendues aux autres programmes : " "$work/out" ||
+    fail "no diagnostic line for the keys given back: $(cat "$work/out")"
 kill "$notepad_pid" 2>/dev/null || true
 
 [ -z "${TONNELIX_SCREENSHOT:-}" ] || import -window root "$TONNELIX_SCREENSHOT"
