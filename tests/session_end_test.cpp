@@ -44,9 +44,6 @@ class SessionEndTest : public test_support::AppTest,
 };
 
 TEST_P(SessionEndTest, TheCloseIsDoneBeforeTheMessageReturns) {
-    if (!test_support::session_end_is_a_message()) {
-        GTEST_SKIP() << "the session's end is a signal here, heard on the event loop";
-    }
     add_silent_songs({"Alpha"}, 30, "Soir");
     start();
     root->show();

@@ -62,12 +62,9 @@ void remove_tree(const std::filesystem::path& folder);
 // as the system names it (an abstract socket's name on Linux, a pipe's on Windows).
 bool could_serve_beside(const std::string& channel);
 
-// True where the session's end reaches a program as a message (Windows), not a signal (Linux).
-bool session_end_is_a_message();
-
 // Hands the application's native filters the message the system sends every top-level window
 // when the session ends now, as the toolkit's own window procedure hands it, and returns once
-// they have seen it; false where the session's end is no such message (Linux).
+// they have seen it (Windows only: Linux ends a session with a signal).
 bool deliver_session_end();
 
 }  // namespace tonnelix::test_support

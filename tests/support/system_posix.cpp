@@ -36,14 +36,6 @@ bool could_serve_beside(const std::string& channel) {
     return bound;
 }
 
-bool session_end_is_a_message() {
-    return false;
-}
-
-bool deliver_session_end() {
-    return false;
-}
-
 bool runs_as_root() {
     return ::geteuid() == 0;
 }

@@ -37,10 +37,6 @@ UnprivilegedRun run_test_as_nobody(const std::string&) {
     return {false, "no other user to run as here"};  // never called: runs_as_root() is false
 }
 
-bool session_end_is_a_message() {
-    return true;
-}
-
 bool deliver_session_end() {
     MSG message{};
     message.message = WM_ENDSESSION;
