@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <stop_token>
 
 #include "app/main_window.h"
 #include "library/library_list_view.h"
@@ -94,9 +95,9 @@ class TonnelixApp {
     void confirm_add_to_playlist(QListWidget* listbox, RowId song_id);
 
     // playback/app_playback.cpp: the application's playback operations, short calls into Player.
-    // The track's length in seconds, or 0 with a diagnostic line when it cannot be read. Static:
-    // the player calls it off the event loop.
-    static double get_audio_duration(const QString& file_path);
+    // The track's length in seconds, or 0 with a diagnostic line when it cannot be read (0 with
+    // none once `stop` is asked). Static: the player calls it off the event loop.
+    static double get_audio_duration(const QString& file_path, std::stop_token stop = {});
     // Shows the player screen; playback is untouched.
     void show_player();
     // Shows the library screen; playback is untouched.

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <filesystem>
@@ -236,7 +235,8 @@ TEST_F(AppPlaybackTest, ALengthTheProbeCannotReadComesFromTheStream) {
     start();
     ::testing::internal::CaptureStdout();
     app->play_song(QString::fromStdString(path("song.mpga")), "Ogg");
-    QThreadPool::globalInstance()->waitForDone();  // the probe runs off the event loop
+    // The probe runs off the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->player->probing(); }, 2000));
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Format de fichier non supporté"), std::string::npos);
     EXPECT_TRUE(app->player->playing());  // not stopped at the first tick
