@@ -24,6 +24,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QSlider;
+class QTimer;
 class QUrl;
 
 namespace tonnelix {
@@ -225,7 +226,8 @@ class TonnelixApp {
     QString menu_title_;               // the title the library menu was posted for
 
     std::mt19937 colour_rng_;
-    bool title_resting_ = false;  // the library screen was hidden: the title's chain waits
+    bool title_resting_ = false;     // the library screen was hidden: the title's chain waits
+    QTimer* title_timer_ = nullptr;  // the title's chain, on the label
 };
 
 }  // namespace tonnelix

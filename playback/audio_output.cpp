@@ -9,11 +9,14 @@ namespace tonnelix {
 
 AudioOutput::AudioOutput() : AudioOutput(std::make_unique<SdlSoundBackend>()) {}
 
-AudioOutput::AudioOutput(std::unique_ptr<SoundBackend> backend) {
-    device_ = std::make_unique<SoundDevice>(std::move(backend), [this](const DeviceEvent& event) {
-        QMetaObject::invokeMethod(
-            &context_, [this, event] { take(event); }, Qt::QueuedConnection);
-    });
+AudioOutput::AudioOutput(std::unique_ptr<SoundBackend> backend, SoundDevice::Now now) {
+    device_ = std::make_unique<SoundDevice>(
+        std::move(backend),
+        [this](const DeviceEvent& event) {
+            QMetaObject::invokeMethod(
+                &context_, [this, event] { take(event); }, Qt::QueuedConnection);
+        },
+        std::move(now));
     if (std::optional<std::string> none = device_->check_output()) {
         device_.reset();
         throw OutputUnavailable(*none);

@@ -29,8 +29,9 @@ class AudioOutput {
     // Checks that an output can be opened (SDL's), then lets it rest; throws OutputUnavailable
     // when there is none.
     AudioOutput();
-    // The same over another backend.
-    explicit AudioOutput(std::unique_ptr<SoundBackend> backend);
+    // The same over another backend, its sound thread's waits counted on `now`.
+    explicit AudioOutput(std::unique_ptr<SoundBackend> backend,
+                         SoundDevice::Now now = &SoundDevice::Clock::now);
     // Waits for the sound thread to close the device and end.
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;

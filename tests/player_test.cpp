@@ -11,6 +11,7 @@
 #include "playback/audio_output.h"
 #include "playback/duration_probe.h"
 #include "playback/player.h"
+#include "support/fake_sound_backend.h"
 #include "support/workdir.h"
 
 namespace tonnelix {
@@ -34,9 +35,22 @@ class PlayerTest : public WorkdirTest {
         audio.reset();
         WorkdirTest::TearDown();
     }
+    // The player again, on a FakeSoundBackend whose mixes and clock the test gives.
+    void use_fake_sound() {
+        player.reset();
+        audio.reset();
+        auto backend = std::make_unique<test_support::FakeSoundBackend>();
+        fake_sound = backend.get();
+        audio.emplace(std::move(backend), sound_clock.reader());
+        player.emplace(*audio, [](const QString& file, std::stop_token stop) {
+            return probe_audio_duration(file.toStdString(), std::move(stop));
+        });
+    }
     static QString track(const char* name) { return QString::fromStdString(fixture(name)); }
 
+    test_support::ManualClock sound_clock;  // before the output, whose thread reads it
     std::optional<AudioOutput> audio;
+    test_support::FakeSoundBackend* fake_sound = nullptr;
     std::optional<Player> player;
 };
 
@@ -51,6 +65,7 @@ TEST_F(PlayerTest, EveryControlMovesTheStatusAsThePauseButtonWould) {
         bool active;
         bool resting;
     };
+    use_fake_sound();  // the test runs the mixes: a busy machine cannot starve them
     ASSERT_TRUE(audio->is_resting()) << "before any track";
     const Step steps[] = {
         {"play", [](Player& p) { p.play(track("flac16.flac"), "Piste"); }, Status::playing, true,
@@ -79,7 +94,10 @@ TEST_F(PlayerTest, EveryControlMovesTheStatusAsThePauseButtonWould) {
     }
     // Woken, the output plays on: the position moves.
     const double before = player->position();
-    QTest::qWait(300);
+    fake_sound->mix();
+    fake_sound->mix();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return audio->state() == DeviceState::running; }, 2000));
+    fake_sound->play_for(0.3);
     EXPECT_GT(player->position(), before + 0.1);
     EXPECT_LT(player->position(), 0.5);  // started again from its start
 }

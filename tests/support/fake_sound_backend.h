@@ -49,10 +49,17 @@ class FakeSoundBackend final : public SoundBackend {
     }
     std::optional<std::string> play(bool paused) override {
         note(paused ? "play paused" : "play");
+        paused_ = paused;
         return std::nullopt;
     }
-    void pause() override { note("pause"); }
-    void resume() override { note("resume"); }
+    void pause() override {
+        note("pause");
+        paused_ = true;
+    }
+    void resume() override {
+        note("resume");
+        paused_ = false;
+    }
     std::optional<std::string> seek(double seconds) override {
         note("seek " + std::to_string(int(seconds * 1000)));
         position_ = seconds;
@@ -91,6 +98,13 @@ class FakeSoundBackend final : public SoundBackend {
     }
     // Wakes the sound thread with no mix, as its own deadline would.
     void wake() { notify_(); }
+    // One mix that plays `seconds` of the stream, as a mixer does: none while it is paused.
+    void play_for(double seconds) {
+        if (!paused_) position_ = position_ + seconds;
+        mix();
+    }
+    // True while the sound thread has the stream paused.
+    bool paused() const { return paused_.load(); }
 
     // The calls made so far, in order.
     std::vector<std::string> calls() {
@@ -115,6 +129,7 @@ class FakeSoundBackend final : public SoundBackend {
     std::atomic<int> mixes_{0};
     std::atomic<bool> lost_{false};
     std::atomic<bool> ran_out_{false};
+    std::atomic<bool> paused_{false};
     std::atomic<double> position_{0};
     std::atomic<double> heard_{0};
     std::function<void()> notify_;
