@@ -37,7 +37,8 @@ struct Shared {
     std::uint64_t focus = 0;
     bool failed = false;  // the file gave nothing at first + held
     bool closed = false;
-    bool reading = false;  // a chunk's job is waiting or running
+    bool reading = false;  // a chunk's job is waiting or running: one at a time
+    std::vector<char> chunk = std::vector<char>(kChunk);  // that job's own
     std::shared_ptr<os::ReadableFile> file;
     std::function<void(OwnedThreads::Job)> run;
 
@@ -84,7 +85,7 @@ void fill(const std::shared_ptr<Shared>& s, std::stop_token stop) {
         focus = s->focus;
         want = std::size_t(std::min<Sint64>(kChunk, s->size - from));
     }
-    std::vector<char> chunk(want);
+    std::vector<char>& chunk = s->chunk;
     std::size_t got = 0;
     try {
         got = s->file->read_at(from, chunk.data(), want);
