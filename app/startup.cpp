@@ -31,6 +31,7 @@
 #include "os/standard_streams.h"
 #include "playback/audio_output.h"
 #include "playback/open_argument.h"
+#include "playback/player.h"
 #include "store/library_store.h"
 #include "ui/diagnostics.h"
 #include "ui/dialogs.h"
@@ -41,15 +42,33 @@ namespace tonnelix {
 namespace {
 
 // Plays the file that an argument of the command line names, as the media controls' OpenUri
-// does: on the player screen, not added to the library; anything else gets the error box.
+// does: on the player screen, not added to the library; anything else gets the error box, and
+// what plays goes on. The file is looked at on the sound thread, never on the event loop.
 void open_argument(TonnelixApp& app, const QString& argument) {
-    const std::optional<QString> file = audio_file_named(argument, /*paths_too=*/true);
-    if (!file) {
+    const auto refuse = [&app, argument] {
         app.dialogs.error(app.root,
                           QStringLiteral("Impossible de lire ce fichier : %1").arg(argument));
+    };
+    const std::optional<QString> file = audio_file_named(argument, /*paths_too=*/true);
+    if (!file) {
+        refuse();
         return;
     }
-    app.play_song(*file, title_from_path(*file));
+    app.player->look_up(*file, [&app, refuse, file = *file](std::optional<QString> why) {
+        // A box or an import may have begun meanwhile: this waits for it, as the hand-over does.
+        app.busy.when_idle([&app, refuse, file, why] {
+            guarded("open_files", [&] {
+                if (app.closing()) return;
+                if (why) {
+                    write_diagnostic("Impossible de lire ce fichier : ",
+                                     (file + QStringLiteral(" : ") + *why).toStdString());
+                    refuse();
+                    return;
+                }
+                app.play_song(file, title_from_path(file));
+            });
+        });
+    });
 }
 
 // What the program does with its files once its window is up: the first is played, the others

@@ -32,11 +32,20 @@ void TonnelixApp::animate_title_multicolor() {
         // A timer that wakes the process for a title no one sees costs battery all day;
         // show_library, or the window coming back into sight, starts the chain again.
         title_resting_ = true;
+        if (title_timer_) title_timer_->stop();  // a run came early: none is left waiting
         return;
     }
-    // Scheduled at the end of the run, on the label, so the chain ends with the window.
-    QTimer::singleShot(150, title_label,
-                       handler("animate_title_multicolor", [this] { animate_title_multicolor(); }));
+    if (!title_timer_) {
+        // One timer on the label, so the chain ends with the window, started again at the end of
+        // each run: the chain never runs twice over, and a test can step it.
+        title_timer_ = new QTimer(title_label);
+        title_timer_->setObjectName(QStringLiteral("title_timer"));
+        title_timer_->setSingleShot(true);
+        QObject::connect(
+            title_timer_, &QTimer::timeout, title_label,
+            handler("animate_title_multicolor", [this] { animate_title_multicolor(); }));
+    }
+    title_timer_->start(150);
 }
 
 bool TonnelixApp::title_in_sight() const {

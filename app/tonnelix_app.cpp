@@ -46,8 +46,9 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
     root_layout->setContentsMargins(0, 0, 0, 0);
     root_layout->setSpacing(0);
 
-    player = std::make_unique<Player>(
-        audio, [](const QString& file_path) { return get_audio_duration(file_path); });
+    player = std::make_unique<Player>(audio, [](const QString& file_path, std::stop_token stop) {
+        return get_audio_duration(file_path, std::move(stop));
+    });
 
     build_library_screen();
     build_player_screen();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <stop_token>
 
 #include "app/main_window.h"
 #include "library/library_list_view.h"
@@ -23,6 +24,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QSlider;
+class QTimer;
 class QUrl;
 
 namespace tonnelix {
@@ -95,9 +97,9 @@ class TonnelixApp {
     void confirm_add_to_playlist(QListWidget* listbox, RowId song_id);
 
     // playback/app_playback.cpp: the application's playback operations, short calls into Player.
-    // The track's length in seconds, or 0 with a diagnostic line when it cannot be read. Static:
-    // the player calls it off the event loop.
-    static double get_audio_duration(const QString& file_path);
+    // The track's length in seconds, or 0 with a diagnostic line when it cannot be read (0 with
+    // none once `stop` is asked). Static: the player calls it off the event loop.
+    static double get_audio_duration(const QString& file_path, std::stop_token stop = {});
     // Shows the player screen; playback is untouched.
     void show_player();
     // Shows the library screen; playback is untouched.
@@ -234,7 +236,8 @@ class TonnelixApp {
     QString menu_title_;               // the title the library menu was posted for
 
     std::mt19937 colour_rng_;
-    bool title_resting_ = false;  // the library screen was hidden: the title's chain waits
+    bool title_resting_ = false;     // the library screen was hidden: the title's chain waits
+    QTimer* title_timer_ = nullptr;  // the title's chain, on the label
 };
 
 }  // namespace tonnelix

@@ -34,6 +34,12 @@ class ReadableFile {
     std::optional<std::size_t> read_if_in_memory(char* out, std::size_t size);
     // Moves the offset to `offset` from `from`; gives the new offset from the start, or -1.
     std::int64_t seek(std::int64_t offset, From from);
+    // Reads up to `size` bytes at `offset` from the start, whatever the offset of read() and
+    // seek(), so that several readers may share the file; gives how many (0 at the end). Throws
+    // std::runtime_error with the system's reason when the read fails.
+    std::size_t read_at(std::int64_t offset, char* out, std::size_t size);
+    // The file's size in bytes now; throws std::runtime_error with the system's reason.
+    std::int64_t size();
 
   private:
     std::intptr_t handle_;  // the system's own: a descriptor or a handle

@@ -84,4 +84,18 @@ std::int64_t ReadableFile::seek(std::int64_t offset, From from) {
     return ::lseek(int(handle_), off_t(offset), whence);
 }
 
+std::size_t ReadableFile::read_at(std::int64_t offset, char* out, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::pread(int(handle_), out, size, off_t(offset));
+        if (got >= 0) return std::size_t(got);
+        if (errno != EINTR) throw std::runtime_error(std::strerror(errno));
+    }
+}
+
+std::int64_t ReadableFile::size() {
+    struct stat info {};
+    if (::fstat(int(handle_), &info) != 0) throw std::runtime_error(std::strerror(errno));
+    return std::int64_t(info.st_size);
+}
+
 }  // namespace tonnelix::os

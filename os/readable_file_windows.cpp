@@ -81,4 +81,28 @@ std::int64_t ReadableFile::seek(std::int64_t offset, From from) {
     return now.QuadPart;
 }
 
+std::size_t ReadableFile::read_at(std::int64_t offset, char* out, std::size_t size) {
+    // An offset in the OVERLAPPED reads there on a handle opened for plain reads; the handle's own
+    // offset moves, which only read() and seek() go by.
+    const DWORD ask = size > 0x40000000 ? 0x40000000 : DWORD(size);
+    OVERLAPPED at{};
+    at.Offset = DWORD(std::uint64_t(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = DWORD(std::uint64_t(offset) >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(handle_of(handle_), out, ask, &got, &at)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF) return 0;
+        throw std::runtime_error(windows::error_text(error));
+    }
+    return got;
+}
+
+std::int64_t ReadableFile::size() {
+    LARGE_INTEGER bytes{};
+    if (!::GetFileSizeEx(handle_of(handle_), &bytes)) {
+        throw std::runtime_error(windows::error_text(::GetLastError()));
+    }
+    return bytes.QuadPart;
+}
+
 }  // namespace tonnelix::os

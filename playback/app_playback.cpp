@@ -13,8 +13,8 @@
 
 namespace tonnelix {
 
-double TonnelixApp::get_audio_duration(const QString& file_path) {
-    return probe_audio_duration(file_path.toStdString());
+double TonnelixApp::get_audio_duration(const QString& file_path, std::stop_token stop) {
+    return probe_audio_duration(file_path.toStdString(), std::move(stop));
 }
 
 void TonnelixApp::show_player() {

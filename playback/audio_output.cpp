@@ -3,18 +3,20 @@
 #include <cmath>
 #include <utility>
 
-#include "playback/file_check.h"
 #include "playback/sdl_sound_backend.h"
 
 namespace tonnelix {
 
 AudioOutput::AudioOutput() : AudioOutput(std::make_unique<SdlSoundBackend>()) {}
 
-AudioOutput::AudioOutput(std::unique_ptr<SoundBackend> backend) {
-    device_ = std::make_unique<SoundDevice>(std::move(backend), [this](const DeviceEvent& event) {
-        QMetaObject::invokeMethod(
-            &context_, [this, event] { take(event); }, Qt::QueuedConnection);
-    });
+AudioOutput::AudioOutput(std::unique_ptr<SoundBackend> backend, SoundDevice::Now now) {
+    device_ = std::make_unique<SoundDevice>(
+        std::move(backend),
+        [this](const DeviceEvent& event) {
+            QMetaObject::invokeMethod(
+                &context_, [this, event] { take(event); }, Qt::QueuedConnection);
+        },
+        std::move(now));
     if (std::optional<std::string> none = device_->check_output()) {
         device_.reset();
         throw OutputUnavailable(*none);
@@ -35,21 +37,26 @@ void AudioOutput::shut_down() {
 
 std::uint64_t AudioOutput::play_file(const std::string& file_path, double start_seconds) {
     if (!open_) throw std::runtime_error("sortie audio fermée");
-    // Checked before the mixer opens it: it would block on a FIFO, or read a huge file that is
-    // not what its name says to its end before refusing it. Bytes still on the disk are left to
-    // the sound thread: a busy disk holds such a read for many frames of the window.
-    const FileVerdict verdict = check_without_waiting(file_path);
-    if (verdict.kind == FileVerdict::Kind::refused) {
-        halt();
-        throw std::runtime_error(verdict.reason);
-    }
+    // Not even a stat here: a busy or sleeping disk would hold the window for it.
     ++track_;
     active_ = true;
     length_ = 0;
     asked_ = start_seconds;
-    device_->start(track_, file_path, start_seconds, verdict.kind == FileVerdict::Kind::undecided);
+    device_->start(track_, file_path, start_seconds);
     asked_with_ = device_->commands_sent();
     return track_;
+}
+
+void AudioOutput::look_up(const std::string& file_path,
+                          std::function<void(std::optional<std::string>)> answer) {
+    if (!open_) {
+        QMetaObject::invokeMethod(
+            &context_, [answer = std::move(answer)] { answer("sortie audio fermée"); },
+            Qt::QueuedConnection);
+        return;
+    }
+    answers_.emplace(++looks_, std::move(answer));
+    device_->look(looks_, file_path);
 }
 
 void AudioOutput::halt() {
@@ -92,6 +99,15 @@ void AudioOutput::set_volume(double volume) {
 
 void AudioOutput::take(const DeviceEvent& event) {
     state_ = event.state;
+    if (event.kind == DeviceEvent::Kind::looked) {
+        // Numbered apart from the tracks: no listener hears of it.
+        const auto found = answers_.find(event.track);
+        if (found == answers_.end()) return;
+        const auto answer = std::move(found->second);
+        answers_.erase(found);
+        answer(event.reason.empty() ? std::nullopt : std::optional<std::string>(event.reason));
+        return;
+    }
     const bool current = event.track == track_;
     switch (event.kind) {
         case DeviceEvent::Kind::started:
@@ -104,6 +120,7 @@ void AudioOutput::take(const DeviceEvent& event) {
             if (current) active_ = false;
             break;
         case DeviceEvent::Kind::state:
+        case DeviceEvent::Kind::looked:
             break;
     }
     if (listener_) listener_(event);

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -28,8 +29,9 @@ class AudioOutput {
     // Checks that an output can be opened (SDL's), then lets it rest; throws OutputUnavailable
     // when there is none.
     AudioOutput();
-    // The same over another backend.
-    explicit AudioOutput(std::unique_ptr<SoundBackend> backend);
+    // The same over another backend, its sound thread's waits counted on `now`.
+    explicit AudioOutput(std::unique_ptr<SoundBackend> backend,
+                         SoundDevice::Now now = &SoundDevice::Clock::now);
     // Waits for the sound thread to close the device and end.
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
@@ -40,11 +42,15 @@ class AudioOutput {
     bool is_open() const { return open_; }
 
     // Starts the file from `start_seconds`, replacing whatever plays, and gives the start's
-    // number, which the events about it carry. Throws std::runtime_error with the reason, sending
-    // nothing, when the file must not be handed to the mixer (see reason_not_to_play); that
-    // refusal for a file whose first bytes are still on the disk, the decoder's refusal and a
-    // missing output come later, as events.
+    // number, which the events about it carry. The file is neither looked at nor opened here: the
+    // sound thread does it, and its refusal (see reason_not_to_play), the decoder's and a missing
+    // output come later, as events. Throws std::runtime_error once the output is shut down.
     std::uint64_t play_file(const std::string& file_path, double start_seconds = 0);
+    // Asks the sound thread whether `file_path` names a regular file that opens, leaving whatever
+    // plays alone; `answer` gets the reason it does not, or none, on the event loop, unless this
+    // object is gone by then. A play of that path next uses the sound thread's open.
+    void look_up(const std::string& file_path,
+                 std::function<void(std::optional<std::string>)> answer);
     // Stops whatever plays at once; the device rests.
     void halt();
     void pause();
@@ -90,6 +96,8 @@ class AudioOutput {
     std::uint64_t asked_with_ = 0;  // the number of the command that carried it
     double volume_ = 1.0;
     Listener listener_;
+    std::uint64_t looks_ = 0;  // the number of the last look-up
+    std::map<std::uint64_t, std::function<void(std::optional<std::string>)>> answers_;
     std::unique_ptr<SoundDevice> device_;  // last: its thread queues events to context_
 };
 

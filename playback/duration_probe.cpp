@@ -12,7 +12,6 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
-#include <system_error>
 
 #include "library/audio_formats.h"
 #include "os/paths.h"
@@ -34,13 +33,12 @@ double checked_length(double seconds) {
     return seconds;
 }
 
-// The most frames a file of this size can hold: PCM samples take their bytes each; a FLAC frame
-// of at most 65,535 samples takes at least 10 bytes. Any other encoding: no bound known.
-sf_count_t most_frames_held(const std::string& path, const SF_INFO& info, bool wave) {
-    std::error_code error;
-    const auto file_bytes = std::filesystem::file_size(os::path_of(path), error);
-    if (error) return 0;
-    const sf_count_t size = sf_count_t(file_bytes);
+// Asked to stop: the probe gives up quietly.
+struct Stopped {};
+
+// The most frames a file of `size` bytes can hold: PCM samples take their bytes each; a FLAC
+// frame of at most 65,535 samples takes at least 10 bytes. Any other encoding: no bound known.
+sf_count_t most_frames_held(sf_count_t size, const SF_INFO& info, bool wave) {
     if (!wave) return (size / 10 + 1) * 65535;
     int bytes = 0;
     switch (info.format & SF_FORMAT_SUBMASK) {
@@ -71,10 +69,51 @@ struct SndfileClose {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
+// The open file for libsndfile's virtual I/O: its own open would wait on a FIFO put at the path.
+struct SndfileSource {
+    os::ReadableFile& file;
+    std::stop_token stop;
+    sf_count_t size;
+    sf_count_t at = 0;
+    bool stopped = false;
+
+    static SndfileSource& of(void* self) { return *static_cast<SndfileSource*>(self); }
+    static sf_count_t length(void* self) { return of(self).size; }
+    static sf_count_t seek(sf_count_t offset, int whence, void* self) {
+        SndfileSource& s = of(self);
+        const sf_count_t base = whence == SEEK_CUR ? s.at : whence == SEEK_END ? s.size : 0;
+        if (base + offset < 0) return -1;
+        s.at = base + offset;
+        return s.at;
+    }
+    static sf_count_t read(void* out, sf_count_t count, void* self) {
+        SndfileSource& s = of(self);
+        if (s.stop.stop_requested()) {
+            s.stopped = true;
+            return 0;
+        }
+        try {
+            const std::size_t got =
+                s.file.read_at(s.at, static_cast<char*>(out), std::size_t(count));
+            s.at += sf_count_t(got);
+            return sf_count_t(got);
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+    static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t tell(void* self) { return of(self).at; }
+};
+
 // Frames divided by frame rate, from the file's header, with the file closed again on every path.
-double sndfile_length(const std::string& path, bool must_be_wave) {
+double sndfile_length(const std::string& path, bool must_be_wave, std::stop_token stop) {
+    os::ReadableFile opened(os::path_of(path));
+    SndfileSource source{opened, stop, sf_count_t(opened.size())};
+    SF_VIRTUAL_IO io{&SndfileSource::length, &SndfileSource::seek, &SndfileSource::read,
+                     &SndfileSource::write, &SndfileSource::tell};
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndfileClose> file(sf_open(path.c_str(), SFM_READ, &info));
+    std::unique_ptr<SNDFILE, SndfileClose> file(sf_open_virtual(&io, SFM_READ, &info, &source));
+    if (source.stopped) throw Stopped{};
     if (!file) throw std::runtime_error(sf_strerror(nullptr));
     int major = info.format & SF_FORMAT_TYPEMASK;
     if (must_be_wave && major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) {
@@ -85,7 +124,7 @@ double sndfile_length(const std::string& path, bool must_be_wave) {
     }
     if (info.samplerate <= 0) throw std::runtime_error("fréquence d'échantillonnage nulle");
     if (info.frames < 0) throw std::runtime_error("nombre d'échantillons inconnu");
-    if (info.frames > most_frames_held(path, info, must_be_wave)) {
+    if (info.frames > most_frames_held(source.size, info, must_be_wave)) {
         throw std::runtime_error("le fichier est trop petit pour la durée annoncée");
     }
     return checked_length(static_cast<double>(info.frames) / info.samplerate);
@@ -102,7 +141,11 @@ struct Mpg123Delete {
 // frame, which made a scan of a long file several times slower.
 class BufferedFile {
   public:
-    explicit BufferedFile(const std::string& path) : file_(os::path_of(path)) {}
+    BufferedFile(const std::string& path, std::stop_token stop)
+        : file_(os::path_of(path)), stop_(std::move(stop)) {}
+
+    // True once a read found the stop asked.
+    bool stopped() const { return stopped_; }
 
     static mpg123_ssize_t read(void* self, void* out, size_t size) {
         return static_cast<BufferedFile*>(self)->read(static_cast<char*>(out), size);
@@ -117,6 +160,11 @@ class BufferedFile {
         size_t done = 0;
         while (done < size) {
             if (next_ == filled_) {
+                // Checked a buffer at a time: a scan of a long file stops within one read.
+                if (stop_.stop_requested()) {
+                    stopped_ = true;
+                    return -1;
+                }
                 size_t got = 0;
                 try {
                     got = file_.read(buffer_.data(), buffer_.size());
@@ -152,6 +200,8 @@ class BufferedFile {
     }
 
     os::ReadableFile file_;
+    std::stop_token stop_;
+    bool stopped_ = false;
     std::array<char, 64 * 1024> buffer_{};
     size_t next_ = 0;
     size_t filled_ = 0;
@@ -159,17 +209,18 @@ class BufferedFile {
 };
 
 // Every frame is scanned, so a VBR stream with no Xing header still gets its true length.
-double mp3_length(const std::string& path) {
+double mp3_length(const std::string& path, std::stop_token stop) {
     static const int init = mpg123_init();
     if (init != MPG123_OK) throw std::runtime_error(mpg123_plain_strerror(init));
     int error = MPG123_OK;
     std::unique_ptr<mpg123_handle, Mpg123Delete> handle(mpg123_new(nullptr, &error));
     if (!handle) throw std::runtime_error(mpg123_plain_strerror(error));
     mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    BufferedFile file(path, std::move(stop));
     auto check = [&](int rc) {
+        if (file.stopped()) throw Stopped{};
         if (rc != MPG123_OK) throw std::runtime_error(mpg123_strerror(handle.get()));
     };
-    BufferedFile file(path);
     check(mpg123_replace_reader_handle(handle.get(), &BufferedFile::read, &BufferedFile::seek,
                                        nullptr));
     check(mpg123_open_handle(handle.get(), &file));
@@ -186,7 +237,7 @@ double mp3_length(const std::string& path) {
 
 }  // namespace
 
-double probe_audio_duration(const std::string& file_path) {
+double probe_audio_duration(const std::string& file_path, std::stop_token stop) {
     const char* prefix = kAudioPrefix;
     try {
         const AudioFormat* format = audio_format_of(file_path);
@@ -194,13 +245,15 @@ double probe_audio_duration(const std::string& file_path) {
         switch (format->kind) {
             case AudioKind::wav:
                 prefix = kWavPrefix;
-                return sndfile_length(file_path, /*must_be_wave=*/true);
+                return sndfile_length(file_path, /*must_be_wave=*/true, stop);
             case AudioKind::mp3:
-                return mp3_length(file_path);
+                return mp3_length(file_path, stop);
             case AudioKind::flac:
-                return sndfile_length(file_path, /*must_be_wave=*/false);
+                return sndfile_length(file_path, /*must_be_wave=*/false, stop);
         }
         throw std::runtime_error("Format de fichier non supporté");
+    } catch (const Stopped&) {
+        return 0.0;
     } catch (const std::exception& e) {
         write_diagnostic(prefix, e.what());
     } catch (...) {

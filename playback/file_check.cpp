@@ -82,13 +82,14 @@ bool is_mp3(Head head) {
     return false;
 }
 
-// The check itself; with `may_wait` false, no value when its bytes would come from the disk.
-std::optional<FileVerdict> check(const std::string& file_path, bool may_wait) {
-    const auto refused = [](std::string reason) {
-        return FileVerdict{FileVerdict::Kind::refused, std::move(reason)};
-    };
-    const std::filesystem::path path = os::path_of(file_path);
-    if (std::optional<std::string> why = os::not_a_regular_file(path)) return refused(*why);
+FileVerdict refused(std::string reason) {
+    return FileVerdict{FileVerdict::Kind::refused, std::move(reason)};
+}
+
+// The check of the open file's first bytes; with `may_wait` false, no value when they would come
+// from the disk.
+std::optional<FileVerdict> check_open(os::ReadableFile& file, const std::string& file_path,
+                                      bool may_wait) {
     const AudioFormat* format = audio_format_of(file_path);
     // No ending to hold it to: the mixer goes by the content.
     if (!format) return FileVerdict{FileVerdict::Kind::fine, {}};
@@ -96,10 +97,8 @@ std::optional<FileVerdict> check(const std::string& file_path, bool may_wait) {
     std::size_t got = 0;
     bool matches = false;
     try {
-        // Opened apart from the check above, in case the path became something else since.
-        os::ReadableFile file(path);
         if (may_wait) {
-            got = file.read(bytes.data(), bytes.size());
+            got = file.read_at(0, bytes.data(), bytes.size());
         } else if (std::optional<std::size_t> read =
                        file.read_if_in_memory(bytes.data(), bytes.size())) {
             got = *read;
@@ -128,10 +127,31 @@ std::optional<FileVerdict> check(const std::string& file_path, bool may_wait) {
     return FileVerdict{FileVerdict::Kind::fine, {}};
 }
 
+// The check itself; with `may_wait` false, no value when its bytes would come from the disk.
+std::optional<FileVerdict> check(const std::string& file_path, bool may_wait) {
+    const std::filesystem::path path = os::path_of(file_path);
+    if (std::optional<std::string> why = os::not_a_regular_file(path)) return refused(*why);
+    if (!audio_format_of(file_path)) return FileVerdict{FileVerdict::Kind::fine, {}};
+    try {
+        // Opened apart from the check above, in case the path became something else since.
+        os::ReadableFile file(path);
+        return check_open(file, file_path, may_wait);
+    } catch (const std::runtime_error& e) {
+        return refused(e.what());
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> reason_not_to_play(const std::string& file_path) {
     const FileVerdict verdict = *check(file_path, true);
+    if (verdict.kind == FileVerdict::Kind::refused) return verdict.reason;
+    return std::nullopt;
+}
+
+std::optional<std::string> reason_not_to_play(os::ReadableFile& file,
+                                              const std::string& file_path) {
+    const FileVerdict verdict = *check_open(file, file_path, true);
     if (verdict.kind == FileVerdict::Kind::refused) return verdict.reason;
     return std::nullopt;
 }

@@ -6,10 +6,13 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "playback/mpris_player_adaptor.h"
 #include "playback/mpris_root_adaptor.h"
@@ -77,7 +80,51 @@ bool MediaControls::refused(BusCommand command) {
 
 void MediaControls::run(BusCommand command, std::function<void()> body) {
     if (refused(command)) return;
-    const BusRule& rule = rule_of(command);
+    run_answered(rule_of(command), std::move(body));
+}
+
+void MediaControls::run_once_looked(BusCommand command, const QString& file_path,
+                                    const QString& refusal, std::function<void()> body) {
+    if (refused(command)) return;
+    // One look for every call about the same file while it is under way: a flood of calls
+    // costs one answer each, not one look each. The last call's body is the one run.
+    auto [at, fresh] = looks_.try_emplace(file_path);
+    WaitingLook& waiting = at->second;
+    waiting.command = command;
+    waiting.refusal = refusal;
+    waiting.body = std::move(body);
+    if (calledFromDBus()) {
+        setDelayedReply(true);
+        waiting.calls.emplace_back(message(), connection());
+    }
+    if (!fresh) return;
+    player.look_up(file_path,
+                   [self = QPointer<MediaControls>(this), file_path](std::optional<QString> why) {
+                       if (self) self->looked(file_path, why);
+                   });
+}
+
+void MediaControls::looked(const QString& file_path, const std::optional<QString>& why) {
+    const auto found = looks_.find(file_path);
+    if (found == looks_.end()) return;
+    WaitingLook waiting = std::move(found->second);
+    looks_.erase(found);
+    const BusRule& rule = rule_of(waiting.command);
+    const bool busy = rule.refused_while_busy && commands.busy && commands.busy();
+    for (auto& [call, bus] : waiting.calls) {
+        if (why) {
+            bus.send(call.createErrorReply(QDBusError::InvalidArgs, waiting.refusal));
+        } else if (busy) {
+            bus.send(call.createErrorReply(QDBusError::Failed, QStringLiteral("occupé")));
+        } else {
+            bus.send(call.createReply());
+        }
+    }
+    if (why || busy) return;
+    run_answered(rule, std::move(waiting.body));
+}
+
+void MediaControls::run_answered(const BusRule& rule, std::function<void()> body) {
     QTimer::singleShot(0, this, [rule, busy = commands.busy, body = std::move(body)] {
         guarded(rule.name, [&] {
             // A box may have opened since the call was answered: this one is dropped then.

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "playback/bus_commands.h"
 #include "playback/media_commands.h"
-
-class QDBusConnection;
 
 namespace tonnelix {
 
@@ -50,16 +54,34 @@ class MediaControls final : public QObject, protected QDBusContext {
     // Runs the bus call under way as `command`'s rules say: refused, or `body` run from the
     // event loop once the call has its reply.
     void run(BusCommand command, std::function<void()> body);
+    // Runs the bus call under way as `command` once the sound thread has looked at `file_path`:
+    // the call is answered then, with the InvalidArgs error `refusal` when no regular file opens
+    // there (what plays goes on), else as run() does. The event loop never waits for the look.
+    void run_once_looked(BusCommand command, const QString& file_path, const QString& refusal,
+                         std::function<void()> body);
 
     Player& player;
     const MediaCommands commands;
 
   private:
+    // Calls waiting for the sound thread's look at one file (see run_once_looked).
+    struct WaitingLook {
+        BusCommand command = BusCommand::open_uri;
+        QString refusal;
+        std::function<void()> body;
+        std::vector<std::pair<QDBusMessage, QDBusConnection>> calls;  // none from within
+    };
+    // Answers the calls waiting for the look at `file_path`, refused for `why` if any, and runs
+    // the last one's body as run() would.
+    void looked(const QString& file_path, const std::optional<QString>& why);
+    // Runs `body` from the event loop, after the reply, unless a handler began its own loop.
+    void run_answered(const BusRule& rule, std::function<void()> body);
     // Sends PropertiesChanged for every published property whose value moved.
     void publish();
     QVariantMap published() const;
 
     QString connection_name_;  // the bus it is registered on; empty until then
+    std::map<QString, WaitingLook> looks_;
     QVariantMap last_sent_;
 };
 

@@ -64,15 +64,17 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong P
 
 void MprisPlayerAdaptor::OpenUri(const QString& Uri) {
     if (controls_->refused(BusCommand::open_uri)) return;
+    // One answer whatever the reason: any peer on the bus may ask, and must not learn from it
+    // which paths exist or can be read.
+    const QString refusal = QStringLiteral("Impossible de lire ce fichier : %1").arg(Uri);
     const std::optional<QString> found = audio_file_named(Uri, /*paths_too=*/false);
     if (!found) {
-        // One answer whatever the reason: any peer on the bus may ask, and must not learn from
-        // it which paths exist or can be read.
-        controls_->refuse_call(QStringLiteral("Impossible de lire ce fichier : %1").arg(Uri));
+        controls_->refuse_call(refusal);
         return;
     }
-    controls_->run(BusCommand::open_uri,
-                   [commands = controls_->commands, file = *found] { commands.open_file(file); });
+    controls_->run_once_looked(
+        BusCommand::open_uri, *found, refusal,
+        [commands = controls_->commands, file = *found] { commands.open_file(file); });
 }
 
 }  // namespace tonnelix

@@ -29,10 +29,10 @@ std::optional<QString> audio_file_named(const QString& argument, bool paths_too,
         }
         local = url.toLocalFile();
     }
+    // Only the name is read here: whether a regular file is there is the sound thread's to say
+    // (Player::look_up), as the event loop never waits on the disk.
     const QFileInfo file(local);
-    if (local.isEmpty() || !file.isFile()) {
-        return refuse(QStringLiteral("fichier introuvable : %1").arg(file.filePath()));
-    }
+    if (local.isEmpty()) return refuse(QStringLiteral("fichier introuvable : %1").arg(local));
     if (!audio_format_of(file.fileName().toStdString())) {
         return refuse(QStringLiteral("format de fichier non supporté : %1").arg(file.filePath()));
     }

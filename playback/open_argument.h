@@ -7,8 +7,8 @@ namespace tonnelix {
 
 // The local audio file that `argument` names, as an absolute path: a file:// URI, or, when
 // `paths_too`, a path (relative ones from the working directory). No value when it names none
-// (another scheme, no such regular file, an ending the program does not play), with the reason
-// in `why` when it is given.
+// (another scheme, an empty path, an ending the program does not play), with the reason in `why`
+// when it is given. Reads the name alone: the file itself is not looked at.
 std::optional<QString> audio_file_named(const QString& argument, bool paths_too,
                                         QString* why = nullptr);
 

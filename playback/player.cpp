@@ -1,21 +1,29 @@
 #include "playback/player.h"
 
-#include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 
-#include "os/paths.h"
-#include "os/readable_file.h"
 #include "playback/audio_output.h"
 
 namespace tonnelix {
 
+struct Player::Mailbox {
+    std::mutex mutex;
+    Player* player = nullptr;  // under mutex: the receiver, until it goes
+    std::stop_source latest;   // under mutex: the last probe's, asked to stop by the next one
+};
+
 Player::Player(AudioOutput& audio, LengthProbe probe, QObject* parent)
-    : QObject(parent), audio_(audio), probe_(std::move(probe)), timer_(new QTimer(this)) {
+    : QObject(parent),
+      audio_(audio),
+      probe_(std::move(probe)),
+      mailbox_(std::make_shared<Mailbox>()),
+      timer_(new QTimer(this)) {
+    mailbox_->player = this;
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &Player::tick);
     // Told by the sound thread, through the event loop: nothing polls the device.
@@ -24,6 +32,9 @@ Player::Player(AudioOutput& audio, LengthProbe probe, QObject* parent)
 
 Player::~Player() {
     audio_.set_listener({});
+    std::lock_guard lock(mailbox_->mutex);
+    mailbox_->player = nullptr;
+    // probes_ goes next: a probe that still reads is asked to stop and left behind.
 }
 
 Player::Status Player::status() const {
@@ -86,6 +97,7 @@ void Player::take(const DeviceEvent& event) {
             emit outputLost(QString::fromStdString(event.reason));
             return;
         case DeviceEvent::Kind::state:
+        case DeviceEvent::Kind::looked:
             return;
     }
 }
@@ -105,24 +117,41 @@ bool Player::play(const QString& file_path, const QString& title) {
 }
 
 void Player::probe_length(const QString& file_path) {
-    // On a thread of the pool: an MP3's length is found by reading all of it, and a busy disk
-    // makes a read of a file out of the cache last many frames of the window.
-    QThreadPool::globalInstance()->start([self = QPointer<Player>(this), probe = probe_,
-                                          file_path] {
-        // The loop's file check let it through; a FIFO put in its place since would hold the
-        // thread for good.
-        const double seconds =
-            os::not_a_regular_file(os::path_of(file_path.toStdString())) ? 0.0 : probe(file_path);
+    // On the player's own thread: an MP3's length is found by reading all of it, and a busy disk
+    // makes a read of a file out of the cache last many frames of the window. A probe still
+    // running for an earlier track is stopped: its length would be dropped anyway.
+    std::stop_source own;
+    {
+        std::lock_guard lock(mailbox_->mutex);
+        mailbox_->latest.request_stop();
+        mailbox_->latest = own;
+    }
+    ++probes_waited_;
+    probes_.run([mailbox = mailbox_, probe = probe_, file_path, own](std::stop_token closing) {
+        const std::stop_callback at_close(closing, [own]() mutable { own.request_stop(); });
+        const double seconds = probe(file_path, own.get_token());
+        std::lock_guard lock(mailbox->mutex);
+        if (!mailbox->player) return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, file_path, seconds] {
-                if (self) self->take_length(file_path, seconds);
+            mailbox->player,
+            [player = mailbox->player, file_path, seconds] {
+                player->take_length(file_path, seconds);
             },
             Qt::QueuedConnection);
     });
 }
 
+void Player::look_up(const QString& file_path, std::function<void(std::optional<QString>)> answer) {
+    audio_.look_up(
+        file_path.toStdString(), [self = QPointer<Player>(this),
+                                  answer = std::move(answer)](std::optional<std::string> reason) {
+            if (!self) return;
+            answer(reason ? std::optional<QString>(QString::fromStdString(*reason)) : std::nullopt);
+        });
+}
+
 void Player::take_length(const QString& file_path, double seconds) {
+    --probes_waited_;
     // The probe's length wins over the stream's, which may be rounded to its blocks.
     if (!loaded_ || path_ != file_path || seconds <= 0 || seconds == length_) return;
     length_ = seconds;

@@ -4,7 +4,11 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stop_token>
+
+#include "playback/owned_threads.h"
 
 class QTimer;
 
@@ -21,17 +25,23 @@ class Player final : public QObject {
     enum class Status { stopped, playing, paused };
     Q_ENUM(Status)
 
-    // Gives a track's length in seconds, or 0 when it cannot be read; called on a thread of the
-    // pool, never on the event loop.
-    using LengthProbe = std::function<double(const QString& file_path)>;
+    // Gives a track's length in seconds, or 0 when it cannot be read or `stop` is asked; called on
+    // the player's own probing thread, never on the event loop.
+    using LengthProbe = std::function<double(const QString& file_path, std::stop_token stop)>;
 
     Player(AudioOutput& audio, LengthProbe probe, QObject* parent = nullptr);
     ~Player() override;
 
     // Stops what plays and starts `file_path` as `title`, with a progress tick at once; its length
-    // follows by `trackChanged` once probed. A file that cannot be played leaves the player
-    // stopped with nothing loaded, and says so by `failed`. True when it plays.
+    // follows by `trackChanged` once probed. The file is checked and opened off the event loop: a
+    // file that cannot be played then leaves the player stopped with nothing loaded, and says so
+    // by `failed`. False, with `failed` sent, when the output is shut down.
     bool play(const QString& file_path, const QString& title);
+    // Asks, off the event loop, whether `file_path` names a regular file that opens, leaving what
+    // plays alone; `answer` gets the reason it does not, or none, on the event loop, unless the
+    // player is gone by then. A play of that file next opens it no second time, and checks its
+    // content then.
+    void look_up(const QString& file_path, std::function<void(std::optional<QString>)> answer);
     // The pause button: pauses or resumes; with no track playing (after an end, a stop or a
     // failure), starts the last track again from its start.
     void toggle();
@@ -64,6 +74,8 @@ class Player final : public QObject {
     double volume() const;
     // True while a progress tick is scheduled.
     bool loop_running() const;
+    // True while a length probe has not answered yet (a stopped one answers 0).
+    bool probing() const { return probes_waited_ > 0; }
 
   signals:
     // Any change of the playing or paused flags (the status itself may be the same).
@@ -103,6 +115,10 @@ class Player final : public QObject {
 
     AudioOutput& audio_;
     LengthProbe probe_;
+    // Where the probing thread's answers go: emptied by the destructor, under its lock, so that a
+    // probe left behind at a close posts nothing.
+    struct Mailbox;
+    std::shared_ptr<Mailbox> mailbox_;
     QTimer* timer_;                    // single-shot: each tick schedules the next
     std::optional<double> resume_at_;  // the output was lost (or missing) with the track here
     std::uint64_t stream_ = 0;         // the number of the track's last start
@@ -113,6 +129,10 @@ class Player final : public QObject {
     double length_ = 0;
     std::optional<QString> path_;
     QString title_;
+    // One thread: an MP3's probe reads all of it, and one stuck on a dead disk holds no other.
+    // Last, so that it goes first.
+    int probes_waited_ = 0;
+    OwnedThreads probes_{1};
 };
 
 }  // namespace tonnelix

@@ -102,8 +102,15 @@ void TonnelixApp::watch_player() {
             // The box names the file; the terminal also says why it would not play.
             write_diagnostic("Impossible de lire le fichier : ",
                              (file_path + QStringLiteral(" : ") + reason).toStdString());
-            dialogs.error(root,
-                          QStringLiteral("Impossible de lire le fichier : %1").arg(file_path));
+            // The refusal comes from the sound thread, maybe while another box is up: this one
+            // waits for it rather than open inside it.
+            busy.when_idle([this, file_path] {
+                guarded("play_song", [&] {
+                    if (!root) return;
+                    dialogs.error(
+                        root, QStringLiteral("Impossible de lire le fichier : %1").arg(file_path));
+                });
+            });
         }));
     QObject::connect(player.get(), &Player::outputLost, play_button,
                      handler("output_lost", [this](const QString& reason) {

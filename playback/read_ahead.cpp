@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <stdexcept>
 #include <vector>
+
+#include "os/readable_file.h"
+#include "playback/owned_threads.h"
 
 namespace tonnelix {
 
@@ -33,6 +37,10 @@ struct Shared {
     std::uint64_t focus = 0;
     bool failed = false;  // the file gave nothing at first + held
     bool closed = false;
+    bool reading = false;  // a chunk's job is waiting or running: one at a time
+    std::vector<char> chunk = std::vector<char>(kChunk);  // that job's own
+    std::shared_ptr<os::ReadableFile> file;
+    std::function<void(OwnedThreads::Job)> run;
 
     Sint64 end() const { return first + held; }
     // Gives up what is held unless `at` is within it or at its end.
@@ -52,26 +60,41 @@ Shared& shared_of(SDL_RWops* rw) {
     return **static_cast<std::shared_ptr<Shared>*>(rw->hidden.unknown.data1);
 }
 
-void read_ahead(std::shared_ptr<Shared> s, SDL_RWops* file) {
-    std::vector<char> chunk(kChunk);
-    for (;;) {
-        Sint64 from = 0;
-        std::uint64_t focus = 0;
-        std::size_t want = 0;
-        {
-            std::unique_lock lock(s->mutex);
-            s->changed.wait(lock, [&] { return s->closed || s->wants_more(); });
-            if (s->closed) break;
-            from = s->end();
-            focus = s->focus;
-            want = std::size_t(std::min<Sint64>(kChunk, s->size - from));
-        }
-        // The disk is waited on here alone, with nothing locked.
-        std::size_t got = 0;
-        if (SDL_RWseek(file, from, RW_SEEK_SET) == from)
-            got = SDL_RWread(file, chunk.data(), 1, want);
+void fill(const std::shared_ptr<Shared>& s, std::stop_token stop);
+
+// Gives the reader its next chunk to read when it wants one and none is on its way; the mutex is
+// held.
+void kick(const std::shared_ptr<Shared>& s) {
+    if (s->closed || s->reading || !s->wants_more()) return;
+    s->reading = true;
+    s->run([s](std::stop_token stop) { fill(s, stop); });
+}
+
+// One chunk, read with nothing locked: the disk is waited on here alone.
+void fill(const std::shared_ptr<Shared>& s, std::stop_token stop) {
+    Sint64 from = 0;
+    std::uint64_t focus = 0;
+    std::size_t want = 0;
+    {
         std::lock_guard lock(s->mutex);
-        if (focus != s->focus) continue;
+        if (s->closed || stop.stop_requested() || !s->wants_more()) {
+            s->reading = false;
+            return;
+        }
+        from = s->end();
+        focus = s->focus;
+        want = std::size_t(std::min<Sint64>(kChunk, s->size - from));
+    }
+    std::vector<char>& chunk = s->chunk;
+    std::size_t got = 0;
+    try {
+        got = s->file->read_at(from, chunk.data(), want);
+    } catch (const std::runtime_error&) {
+        got = 0;
+    }
+    std::lock_guard lock(s->mutex);
+    s->reading = false;
+    if (focus == s->focus) {
         if (got == 0) {
             s->failed = true;
         } else {
@@ -89,11 +112,13 @@ void read_ahead(std::shared_ptr<Shared> s, SDL_RWops* file) {
             }
             s->held += Sint64(got);
         }
-        s->changed.notify_all();
     }
-    SDL_RWclose(file);
-    // SDL keeps its error text per thread, freed by itself only for threads it made.
-    SDL_TLSCleanup();
+    s->changed.notify_all();
+    if (!stop.stop_requested()) kick(s);
+}
+
+std::shared_ptr<Shared>& holder_of(SDL_RWops* rw) {
+    return *static_cast<std::shared_ptr<Shared>*>(rw->hidden.unknown.data1);
 }
 
 Sint64 rw_size(SDL_RWops* rw) {
@@ -112,6 +137,7 @@ Sint64 rw_seek(SDL_RWops* rw, Sint64 offset, int whence) {
     s.at = base + offset;
     // The reader starts on the new place at once, before the first read there.
     s.follow_reader();
+    kick(holder_of(rw));
     s.changed.notify_all();
     return s.at;
 }
@@ -125,6 +151,7 @@ std::size_t rw_read(SDL_RWops* rw, void* out, std::size_t size, std::size_t coun
     std::unique_lock lock(s.mutex);
     while (done < total && s.at < s.size) {
         s.follow_reader();
+        kick(holder_of(rw));
         s.changed.notify_all();
         s.changed.wait(lock, [&] { return s.at < s.end() || s.failed; });
         if (s.at >= s.end()) break;  // failed
@@ -135,6 +162,7 @@ std::size_t rw_read(SDL_RWops* rw, void* out, std::size_t size, std::size_t coun
         done += n;
         s.at += Sint64(n);
     }
+    kick(holder_of(rw));  // room was made ahead
     s.changed.notify_all();
     return done / size;
 }
@@ -151,8 +179,8 @@ int rw_close(SDL_RWops* rw) {
         (*holder)->closed = true;
     }
     (*holder)->changed.notify_all();
-    // Not joined: the reader may be waiting on the disk, and the closing thread may hold the
-    // audio device's lock. It ends once its read returns.
+    // Not waited for: a chunk's read may be waiting on the disk, and the closing thread may hold
+    // the audio device's lock. The job lets go of the file once its read returns.
     delete holder;
     SDL_FreeRW(rw);
     return 0;
@@ -160,17 +188,20 @@ int rw_close(SDL_RWops* rw) {
 
 }  // namespace
 
-SDL_RWops* ReadAhead::open(const std::string& path) {
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (!file) return nullptr;
-    const Sint64 size = SDL_RWsize(file);
-    SDL_RWops* rw = size >= 0 ? SDL_AllocRW() : nullptr;
-    if (!rw) {
-        SDL_RWclose(file);
+SDL_RWops* ReadAhead::open(std::shared_ptr<os::ReadableFile> file, const OwnedThreads& readers) {
+    Sint64 size = 0;
+    try {
+        size = Sint64(file->size());
+    } catch (const std::runtime_error& e) {
+        SDL_SetError("%s", e.what());
         return nullptr;
     }
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
     auto s = std::make_shared<Shared>();
     s->size = size;
+    s->file = std::move(file);
+    s->run = readers.runner();
     rw->type = SDL_RWOPS_UNKNOWN;
     rw->size = rw_size;
     rw->seek = rw_seek;
@@ -178,7 +209,8 @@ SDL_RWops* ReadAhead::open(const std::string& path) {
     rw->write = rw_write;
     rw->close = rw_close;
     rw->hidden.unknown.data1 = new std::shared_ptr<Shared>(s);
-    std::thread(read_ahead, std::move(s), file).detach();
+    std::lock_guard lock(s->mutex);
+    kick(s);
     return rw;
 }
 

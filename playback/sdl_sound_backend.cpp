@@ -1,6 +1,9 @@
 #include "playback/sdl_sound_backend.h"
 
 #include "library/audio_formats.h"
+#include "os/paths.h"
+#include "os/readable_file.h"
+#include "playback/file_check.h"
 #include "playback/read_ahead.h"
 
 #include <SDL.h>
@@ -138,6 +141,8 @@ void SdlSoundBackend::close() {
     // new one is made at the next open.
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     open_ = false;
+    file_.reset();
+    next_file_.reset();
 }
 
 void SdlSoundBackend::reset_positions(double seconds) {
@@ -149,9 +154,31 @@ void SdlSoundBackend::mark_position(double seconds) {
     positions_[(next_.load() + positions_.size() - 1) % positions_.size()].store(seconds);
 }
 
-SdlSoundBackend::Loaded SdlSoundBackend::load_from(double seconds) const {
+std::optional<std::string> SdlSoundBackend::look_file(const std::string& path) {
+    if (next_file_ && next_path_ == path) return std::nullopt;
+    next_file_.reset();
+    try {
+        // Opening refuses what is not a regular file, and never waits on a FIFO.
+        next_file_ = std::make_shared<os::ReadableFile>(os::path_of(path));
+        next_path_ = path;
+    } catch (const std::runtime_error& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SdlSoundBackend::open_file(const std::string& path) {
+    if (std::optional<std::string> none = look_file(path)) return none;
+    if (std::optional<std::string> refused = reason_not_to_play(*next_file_, path)) {
+        next_file_.reset();
+        return refused;
+    }
+    return std::nullopt;
+}
+
+SdlSoundBackend::Loaded SdlSoundBackend::load_from(double seconds, SDL_RWops* read) const {
     Loaded out;
-    SDL_RWops* file = ReadAhead::open(path_);
+    SDL_RWops* file = read ? read : ReadAhead::open(file_, readers_);
     if (!file) return out;
     if (wav_) {
         const auto frame =
@@ -169,9 +196,20 @@ SdlSoundBackend::Loaded SdlSoundBackend::load_from(double seconds) const {
 
 std::optional<std::string> SdlSoundBackend::load(const std::string& path, double seconds) {
     unload();
+    if (next_file_ && next_path_ == path) {
+        file_ = std::move(next_file_);
+        next_path_.clear();
+    } else if (!file_ || path != path_) {
+        return std::string("aucun fichier ouvert pour ") + path;
+    }
     path_ = path;
-    wav_ = read_wav_layout(path);
-    const Loaded loaded = load_from(seconds);
+    // The layout is read through the stream's own read-ahead, which then serves the decoder.
+    SDL_RWops* read = ReadAhead::open(file_, readers_);
+    if (!read) return std::string(SDL_GetError());
+    wav_ = read_wav_layout(read);
+    // The decoders take the stream from where it stands as the file's start.
+    SDL_RWseek(read, 0, RW_SEEK_SET);
+    const Loaded loaded = load_from(seconds, read);
     if (!loaded.music) return std::string(Mix_GetError());
     music_ = loaded.music;
     window_start_.store(loaded.window_start);

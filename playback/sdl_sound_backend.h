@@ -3,15 +3,22 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "playback/owned_threads.h"
 #include "playback/sound_backend.h"
 #include "playback/wav_window.h"
 
 struct _Mix_Music;
+struct SDL_RWops;
 
 namespace tonnelix {
+
+namespace os {
+class ReadableFile;
+}
 
 // The output through SDL2 and the music stream through SDL2_mixer. Closing the device also quits
 // SDL's audio, so that the next open makes a new connection to a sound server that restarted.
@@ -26,6 +33,8 @@ class SdlSoundBackend final : public SoundBackend {
     std::optional<std::string> probe() override;
     void close() override;
     void thread_ends() override;
+    std::optional<std::string> open_file(const std::string& path) override;
+    std::optional<std::string> look_file(const std::string& path) override;
     std::optional<std::string> load(const std::string& path, double seconds) override;
     std::optional<std::string> play(bool paused) override;
     void pause() override;
@@ -52,18 +61,25 @@ class SdlSoundBackend final : public SoundBackend {
         _Mix_Music* music = nullptr;  // null when refused, with the mixer's reason
         double window_start = 0;      // where a WAV's window begins in its file, in seconds
     };
-    // Loads path_ from `seconds` (a WAV through a window that begins there), read ahead of the
-    // mixer, its first mixes already in memory.
-    Loaded load_from(double seconds) const;
+    // Loads file_ from `seconds` (a WAV through a window that begins there), read ahead of the
+    // mixer through `read` (a new read-ahead when null), its first mixes already in memory.
+    Loaded load_from(double seconds, SDL_RWops* read = nullptr) const;
     // Every remembered position set to `seconds`: a new track's, not the last one's.
     void reset_positions(double seconds);
     // The stream moved to `seconds` since the last mix.
     void mark_position(double seconds);
 
+    // First, so that it goes last: the streams' read-aheads run their reads on it. Two, so that a
+    // read stuck on a dead disk holds one of them, and a seek's new window never waits for the
+    // old one's reads.
+    OwnedThreads readers_{2};
     bool open_ = false;
     int volume_;
     _Mix_Music* music_ = nullptr;
     std::string path_;
+    std::shared_ptr<os::ReadableFile> file_;       // the stream's, shared by its read-aheads
+    std::shared_ptr<os::ReadableFile> next_file_;  // opened and checked for the next load
+    std::string next_path_;
     std::optional<WavLayout> wav_;
     unsigned heard_behind_ = 1;       // mixes between the one handed over and the one heard
     std::optional<double> start_at_;  // where play() starts a stream that cannot begin there

@@ -18,13 +18,22 @@ class SoundBackend {
     // Opens an output and closes it again at once, as quickly as it can be done; the reason when
     // there is no output. The device stays closed.
     virtual std::optional<std::string> probe() = 0;
-    // Frees the stream and closes the device; nothing when it is closed.
+    // Frees the stream, lets go of its file and closes the device; nothing when it is closed.
     virtual void close() = 0;
     // Called on the device's thread as it ends, after the last close: lets go of what the
     // backend's library keeps for that thread.
     virtual void thread_ends() {}
-    // Loads the file into the stream, set to begin at `seconds`, not playing yet; the decoder's
-    // reason when it refuses.
+    // Opens the file at `path` for the next load and checks that it may be handed to the mixer
+    // (see reason_not_to_play); the reason when not. The file is opened once a play: what load
+    // reads, the decoder's stream and its read-ahead all go through that one open; a file that
+    // look_file opened for the same path is not opened again.
+    virtual std::optional<std::string> open_file(const std::string& path) = 0;
+    // Opens the file at `path` for a load to come and keeps it, without reading it; the reason
+    // when it is no regular file that can be opened.
+    virtual std::optional<std::string> look_file(const std::string& path) = 0;
+    // Loads the file open_file opened for `path` (or, that done, the stream's own file again)
+    // into the stream, set to begin at `seconds`, not playing yet; the decoder's reason when it
+    // refuses.
     virtual std::optional<std::string> load(const std::string& path, double seconds) = 0;
     // Starts the loaded stream where load set it, paused at once when `paused`; the reason when
     // the mixer refuses.

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "playback/file_check.h"
-
 namespace tonnelix {
 
 namespace {
@@ -18,8 +16,8 @@ Overload(F...) -> Overload<F...>;
 
 }  // namespace
 
-SoundDevice::SoundDevice(std::unique_ptr<SoundBackend> backend, Sink sink)
-    : backend_(std::move(backend)), sink_(std::move(sink)) {
+SoundDevice::SoundDevice(std::unique_ptr<SoundBackend> backend, Sink sink, Now now)
+    : backend_(std::move(backend)), sink_(std::move(sink)), now_(std::move(now)) {
     backend_->set_notifier([this] {
         {
             std::lock_guard lock(mutex_);
@@ -51,9 +49,12 @@ std::optional<std::string> SoundDevice::check_output() {
     return result.get();
 }
 
-void SoundDevice::start(std::uint64_t track, const std::string& path, double seconds,
-                        bool check_first) {
-    send(Start{track, path, seconds, check_first});
+void SoundDevice::start(std::uint64_t track, const std::string& path, double seconds) {
+    send(Start{track, path, seconds});
+}
+
+void SoundDevice::look(std::uint64_t number, const std::string& path) {
+    send(Look{number, path});
 }
 
 void SoundDevice::pause() {
@@ -87,15 +88,16 @@ void SoundDevice::run() {
             std::unique_lock lock(mutex_);
             const auto ready = [this] { return !commands_.empty() || news_; };
             if (const std::optional<Clock::time_point> deadline = next_deadline()) {
-                wake_.wait_until(lock, *deadline, ready);
+                // As long as `now_` says is left: a test's clock moves only when it is told.
+                wake_.wait_for(lock, *deadline - now_(), ready);
             } else {
                 wake_.wait(lock, ready);
             }
             todo.swap(commands_);
             news_ = false;
         }
-        // A start makes what came before it moot (the track it replaces), but for a check and
-        // the volume: a burst of starts opens and loads the last one alone.
+        // A start makes what came before it moot (the track it replaces), but for a check, a
+        // look and the volume: a burst of starts opens and loads the last one alone.
         std::size_t last_start = 0;
         for (std::size_t i = 0; i < todo.size(); ++i) {
             if (std::holds_alternative<Start>(todo[i])) last_start = i;
@@ -103,6 +105,7 @@ void SoundDevice::run() {
         for (std::size_t i = 0; i < todo.size(); ++i) {
             Command& command = todo[i];
             const bool moot = i < last_start && !std::holds_alternative<Check>(command) &&
+                              !std::holds_alternative<Look>(command) &&
                               !std::holds_alternative<Volume>(command) &&
                               !std::holds_alternative<Quit>(command);
             const bool go_on = moot || handle(command);
@@ -125,6 +128,11 @@ bool SoundDevice::handle(Command& command) {
                               handle_start(std::move(start));
                               return true;
                           },
+                          [&](Look& look) {
+                              std::optional<std::string> refused = backend_->look_file(look.path);
+                              report(DeviceEvent::Kind::looked, look.number, refused.value_or(""));
+                              return true;
+                          },
                           [&](Check& check) {
                               if (open) {
                                   check.answer->set_value(std::nullopt);
@@ -139,7 +147,7 @@ bool SoundDevice::handle(Command& command) {
                               paused_ = true;
                               if (state_ == DeviceState::running) {
                                   backend_->pause();
-                                  since_ = Clock::now();
+                                  since_ = now_();
                               }
                               return true;
                           },
@@ -156,14 +164,17 @@ bool SoundDevice::handle(Command& command) {
                           [&](Seek& seek) {
                               if (!track_ || state_ == DeviceState::draining) return true;
                               track_->seconds = seek.seconds;
-                              if (parked_) return true;
+                              if (parked_) {
+                                  park(seek.seconds);
+                                  return true;
+                              }
                               give_up(backend_->seek(seek.seconds));
                               return true;
                           },
                           [&](Stop&) {
                               track_.reset();
                               paused_ = false;
-                              parked_ = false;
+                              park(std::nullopt);
                               if (open) rest();
                               return true;
                           },
@@ -174,7 +185,7 @@ bool SoundDevice::handle(Command& command) {
                                   backend_->length() - backend_->position() > kMostToDrain) {
                                   track_.reset();
                                   paused_ = false;
-                                  parked_ = false;
+                                  park(std::nullopt);
                                   if (open) rest();
                                   return true;
                               }
@@ -193,23 +204,22 @@ bool SoundDevice::handle(Command& command) {
 
 void SoundDevice::handle_start(Start start) {
     paused_ = false;
-    parked_ = false;
+    park(std::nullopt);
     track_ = start;
-    if (start.check_first) {
-        // Refused as the event loop would have, had the file's first bytes been in memory; what
-        // played before stops all the same.
-        if (std::optional<std::string> refused = reason_not_to_play(start.path)) {
-            give_up(refused);
-            return;
-        }
-    }
-    const bool open = state_ == DeviceState::waking || state_ == DeviceState::running ||
-                      state_ == DeviceState::draining;
+    bool open = state_ == DeviceState::waking || state_ == DeviceState::running ||
+                state_ == DeviceState::draining;
     if (open && backend_->lost()) {
         // Found lost since the last mix: opened anew below.
         backend_->close();
         enter(DeviceState::lost);
-    } else if (open) {
+        open = false;
+    }
+    // Checked before the device opens for it; what played before stops all the same.
+    if (std::optional<std::string> refused = backend_->open_file(start.path)) {
+        give_up(refused);
+        return;
+    }
+    if (open) {
         if (std::optional<std::string> refused = backend_->load(start.path, start.seconds)) {
             give_up(refused);
             return;
@@ -229,12 +239,12 @@ void SoundDevice::handle_start(Start start) {
         return;
     }
     mixes_seen_ = 0;
-    mixed_at_ = Clock::now();
+    mixed_at_ = now_();
     if (std::optional<std::string> refused = backend_->load(start.path, start.seconds)) {
         give_up(refused);
         return;
     }
-    since_ = Clock::now();
+    since_ = now_();
     enter(DeviceState::waking);
 }
 
@@ -243,7 +253,7 @@ void SoundDevice::step() {
         state_ != DeviceState::draining) {
         return;
     }
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = now_();
     if (const int mixes = backend_->mixes(); mixes != mixes_seen_) {
         mixes_seen_ = mixes;
         mixed_at_ = now;
@@ -281,7 +291,7 @@ void SoundDevice::step() {
             if (paused_ && now - since_ >= kPauseBeforeRest) {
                 // Parked at the next sample to be heard: the pause let everything before it out.
                 track_->seconds = backend_->position();
-                parked_ = true;
+                park(track_->seconds);
                 rest();
                 return;
             }
@@ -325,6 +335,11 @@ std::optional<SoundDevice::Clock::time_point> SoundDevice::next_deadline() const
     return std::nullopt;
 }
 
+void SoundDevice::park(std::optional<double> seconds) {
+    parked_ = seconds.has_value();
+    parked_at_.store(seconds.value_or(-1));
+}
+
 void SoundDevice::enter(DeviceState state) {
     if (state == state_) return;
     state_ = state;
@@ -341,7 +356,7 @@ void SoundDevice::give_up(std::optional<std::string> reason) {
     const std::uint64_t track = track_ ? track_->track : 0;
     track_.reset();
     paused_ = false;
-    parked_ = false;
+    park(std::nullopt);
     rest();
     report(DeviceEvent::Kind::failed, track, *reason);
 }

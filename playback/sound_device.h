@@ -33,6 +33,7 @@ struct DeviceEvent {
         unavailable,  // no output could be opened, for `reason`
         ended,        // the track gave its last sample by itself
         lost,         // the output was lost with the track heard last at `seconds`
+        looked,       // the file of look() number `track` may be played, or not for `reason`
     };
     Kind kind;
     std::uint64_t track = 0;
@@ -48,9 +49,13 @@ class SoundDevice {
   public:
     using Sink = std::function<void(const DeviceEvent&)>;
     using Clock = std::chrono::steady_clock;
+    // Where the sound thread reads the time: the steady clock, or one that a test moves by hand
+    // (it then wakes the thread through the backend's notifier).
+    using Now = std::function<Clock::time_point()>;
 
-    // Starts the thread with the device resting; `sink` gets every event.
-    SoundDevice(std::unique_ptr<SoundBackend> backend, Sink sink);
+    // Starts the thread with the device resting; `sink` gets every event, and every wait is
+    // counted on `now`.
+    SoundDevice(std::unique_ptr<SoundBackend> backend, Sink sink, Now now = &Clock::now);
     // Stops the thread, the device closed.
     ~SoundDevice();
     SoundDevice(const SoundDevice&) = delete;
@@ -59,10 +64,14 @@ class SoundDevice {
     // Opens the device and closes it again, on the thread; the reason when there is no output.
     // Waits for the open: for start-up, before the event loop runs.
     std::optional<std::string> check_output();
-    // Plays `path` from `seconds`, replacing whatever plays, as start number `track`; with
-    // `check_first`, once reason_not_to_play lets the file through (else the start fails).
-    void start(std::uint64_t track, const std::string& path, double seconds,
-               bool check_first = false);
+    // Plays `path` from `seconds`, replacing whatever plays, as start number `track`, once the
+    // file, opened on the sound thread, may be played (else the start fails and what played
+    // stops).
+    void start(std::uint64_t track, const std::string& path, double seconds);
+    // Opens `path` on the sound thread, leaving whatever plays alone, and reports as `looked`
+    // with `number` whether it is a regular file that opens; a start of that path next uses
+    // that open, and checks the content then.
+    void look(std::uint64_t number, const std::string& path);
     void pause();
     // Goes on from the paused sample, waking the device if the pause rested it.
     void resume();
@@ -74,8 +83,12 @@ class SoundDevice {
     void drain();
     void set_volume(double volume);
 
-    // Readings, from any thread: where the stream is in its file, in seconds.
-    double position() const { return backend_->position(); }
+    // Readings, from any thread: where the stream is in its file, in seconds (where a pause that
+    // rested the device holds the track, while it does).
+    double position() const {
+        const double parked = parked_at_.load();
+        return parked >= 0 ? parked : backend_->position();
+    }
     // Commands sent so far, and carried out so far by the sound thread (they are done in order).
     std::uint64_t commands_sent() const { return sent_.load(); }
     std::uint64_t commands_done() const { return done_.load(); }
@@ -100,7 +113,10 @@ class SoundDevice {
         std::uint64_t track;
         std::string path;
         double seconds;
-        bool check_first = false;
+    };
+    struct Look {
+        std::uint64_t number;
+        std::string path;
     };
     struct Check {
         std::shared_ptr<std::promise<std::optional<std::string>>> answer;
@@ -116,7 +132,8 @@ class SoundDevice {
         double volume;
     };
     struct Quit {};
-    using Command = std::variant<Start, Check, Pause, Resume, Seek, Stop, Drain, Volume, Quit>;
+    using Command =
+        std::variant<Start, Look, Check, Pause, Resume, Seek, Stop, Drain, Volume, Quit>;
 
     void send(Command command);
     void run();
@@ -127,6 +144,8 @@ class SoundDevice {
     void step();
     // When step() must run again at the latest without news from the mixing thread.
     std::optional<Clock::time_point> next_deadline() const;
+    // Holds the track at `seconds` with the device closed, or, with none, no longer.
+    void park(std::optional<double> seconds);
     void enter(DeviceState state);
     // Frees the stream and closes the device.
     void rest();
@@ -138,6 +157,7 @@ class SoundDevice {
 
     std::unique_ptr<SoundBackend> backend_;
     Sink sink_;
+    Now now_;
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -145,6 +165,7 @@ class SoundDevice {
     bool news_ = false;             // under mutex_: a mix ran
     std::atomic<std::uint64_t> sent_{0};
     std::atomic<std::uint64_t> done_{0};
+    std::atomic<double> parked_at_{-1};  // where a parked track is held, or -1
 
     // The sound thread's own.
     DeviceState state_ = DeviceState::resting;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <limits>
 
 namespace tonnelix {
@@ -99,26 +98,29 @@ int window_close(SDL_RWops* rw) {
 
 }  // namespace
 
-std::optional<WavLayout> read_wav_layout(const std::string& file_path) {
-    std::ifstream in(file_path, std::ios::binary);
+std::optional<WavLayout> read_wav_layout(SDL_RWops* file) {
+    // Each piece at its own offset; a file cut short gives a short read.
+    const auto read_at = [file](std::uint64_t at, std::string& out) {
+        return SDL_RWseek(file, Sint64(at), RW_SEEK_SET) == Sint64(at) &&
+               SDL_RWread(file, out.data(), 1, out.size()) == out.size();
+    };
     std::string head(12, '\0');
-    if (!in.read(head.data(), 12) || head.compare(0, 4, "RIFF") != 0 ||
-        head.compare(8, 4, "WAVE") != 0) {
+    if (!read_at(0, head) || head.compare(0, 4, "RIFF") != 0 || head.compare(8, 4, "WAVE") != 0) {
         return std::nullopt;
     }
-    in.seekg(0, std::ios::end);
-    const std::uint64_t file_size = std::uint64_t(in.tellg());
+    const Sint64 size = SDL_RWsize(file);
+    if (size < 0) return std::nullopt;
+    const std::uint64_t file_size = std::uint64_t(size);
     std::uint64_t at = 12;
     WavLayout layout;
     while (at + 8 <= file_size) {
         std::string chunk(8, '\0');
-        in.seekg(std::streamoff(at));
-        if (!in.read(chunk.data(), 8)) return std::nullopt;
+        if (!read_at(at, chunk)) return std::nullopt;
         const std::uint64_t size = u32_at(chunk, 4);
         if (chunk.compare(0, 4, "fmt ") == 0) {
             if (size < 16 || size > 4096) return std::nullopt;
             std::string body(size, '\0');
-            if (!in.read(body.data(), std::streamsize(size))) return std::nullopt;
+            if (!read_at(at + 8, body)) return std::nullopt;
             if (!plain_samples(body)) return std::nullopt;
             layout.rate = u32_at(body, 4);
             layout.block = u16_at(body, 12);

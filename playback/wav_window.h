@@ -19,9 +19,10 @@ struct WavLayout {
     std::uint16_t block = 0;        // bytes a frame
 };
 
-// The layout of a RIFF WAVE file of PCM or float samples, or no value for anything else
-// (compressed samples, RF64, a damaged header), which the mixer then plays as it is.
-std::optional<WavLayout> read_wav_layout(const std::string& file_path);
+// The layout of a RIFF WAVE file of PCM or float samples, read through `file` (its offset is left
+// anywhere), or no value for anything else (compressed samples, RF64, a damaged header), which
+// the mixer then plays as it is.
+std::optional<WavLayout> read_wav_layout(SDL_RWops* file);
 
 // The file, opened as `file`, as a WAV that begins at `frame` (clamped to its end), for
 // Mix_LoadMUS_RW; null when `file` is. The result owns `file`: closing it closes the file.

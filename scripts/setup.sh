@@ -26,6 +26,7 @@ test_packages=(
     dbus-daemon dbus-bin playerctl libglib2.0-bin python3-pyatspi at-spi2-core
     desktop-file-utils appstream lintian
     pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules
+    strace lame
 )
 windows_packages=(
     cmake ninja-build pkg-config qt6-base-dev-tools

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <filesystem>
@@ -114,20 +113,25 @@ TEST_F(AppPlaybackTest, ADoubleClickPlaysTheTitleOnThePlayerScreen) {
     EXPECT_TRUE(audio->is_active());
 }
 
+// On the fake sound, whose mixes the test runs: what the mixer makes of a pause is the real-sound
+// tests' (APauseIsAGapOfSilence…); here, that the button's pause and resume reach the stream.
 TEST_F(AppPlaybackTest, PauseHoldsThePositionAndResumeGoesOn) {
+    use_fake_sound();
     add("Piste", "cbr.mp3");
     start();
     app->play_song_by_title("Piste");
-    QTest::qWait(400);
+    ASSERT_TRUE(sound_runs(0.4));
     app->play_button->click();
     EXPECT_EQ(app->play_button->text(), "Reprendre");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake_sound->paused(); }, 2000));
     long long held = position();
     EXPECT_GT(held, 200);
-    QTest::qWait(400);
+    fake_sound->play_for(0.4);
     EXPECT_NEAR(position(), held, 50);
     app->play_button->click();
     EXPECT_EQ(app->play_button->text(), "Pause");
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fake_sound->paused(); }, 2000));
+    fake_sound->play_for(0.3);
     EXPECT_GT(position(), held + 150);
 }
 
@@ -206,6 +210,7 @@ TEST_F(AppPlaybackTest, AResumeAfterTheLoopEndedStillNoticesTheEnd) {
 }
 
 TEST_F(AppPlaybackTest, SwitchingScreensLeavesPlaybackAlone) {
+    use_fake_sound();
     add("Piste", "cbr.mp3");
     start();
     root->show();
@@ -213,7 +218,7 @@ TEST_F(AppPlaybackTest, SwitchingScreensLeavesPlaybackAlone) {
     app->back_button->click();
     EXPECT_TRUE(app->main_frame->isVisible());
     EXPECT_FALSE(app->player_frame->isVisible());
-    QTest::qWait(300);
+    ASSERT_TRUE(sound_runs(0.3));
     EXPECT_TRUE(audio->is_active());
     EXPECT_GT(position(), 200);
     app->go_to_player_button->click();
@@ -236,7 +241,8 @@ TEST_F(AppPlaybackTest, ALengthTheProbeCannotReadComesFromTheStream) {
     start();
     ::testing::internal::CaptureStdout();
     app->play_song(QString::fromStdString(path("song.mpga")), "Ogg");
-    QThreadPool::globalInstance()->waitForDone();  // the probe runs off the event loop
+    // The probe runs off the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->player->probing(); }, 2000));
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Format de fichier non supporté"), std::string::npos);
     EXPECT_TRUE(app->player->playing());  // not stopped at the first tick

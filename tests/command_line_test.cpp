@@ -143,8 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "seuls les fichiers locaux"},
         NamedCase{"AnotherScheme", "http://example.org/Chanson.mp3", true, nullptr,
                   "seuls les fichiers locaux"},
-        NamedCase{"AMissingFile", "@Absente.mp3", true, nullptr, "fichier introuvable"},
-        NamedCase{"AFolderWithAnAudioEnding", "@album.wav", true, nullptr, "fichier introuvable"},
+        // Named all the same: the file is the sound thread's to look at (Player::look_up).
+        NamedCase{"AMissingFile", "@Absente.mp3", true, "Absente.mp3", nullptr},
+        NamedCase{"AFolderWithAnAudioEnding", "@album.wav", true, "album.wav", nullptr},
         NamedCase{"NothingAtAll", "", true, nullptr, "fichier introuvable"},
         NamedCase{"AnotherFormat", "@Clip.ogg", true, nullptr, "format de fichier non supporté"},
         NamedCase{"NotAudio", "#notes.txt", false, nullptr, "format de fichier non supporté"}),

@@ -50,7 +50,11 @@ void expect_program_starts_in(const std::string& dir) {
 
 TEST_F(CrashSafetyTest, AKillInTheMiddleOfAnImportLosesNoCommittedFile) {
     QProcess child;
-    child.start(TONNELIX_IMPORT_CHILD, {QString::fromStdString(path("")), "2000"},
+    // Far more songs than the import can commit before the kill, however slow the machine makes
+    // the reader below: the kill always lands in the middle of it.
+    constexpr long long kSongsAsked = 200000;
+    child.start(TONNELIX_IMPORT_CHILD,
+                {QString::fromStdString(path("")), QString::number(kSongsAsked)},
                 QIODevice::ReadWrite | QIODevice::Text);  // CR LF on Windows
     ASSERT_TRUE(child.waitForStarted());
     ASSERT_TRUE(child.waitForReadyRead(10000));  // "importing"
@@ -61,12 +65,12 @@ TEST_F(CrashSafetyTest, AKillInTheMiddleOfAnImportLosesNoCommittedFile) {
     child.kill();  // SIGKILL, or TerminateProcess: nothing of the child runs after it
     child.waitForFinished();
     ASSERT_GE(seen, 300) << "the import never got going";
-    ASSERT_LT(seen, 2000) << "the import ended before the kill; nothing was tested";
+    ASSERT_LT(seen, kSongsAsked) << "the import ended before the kill; nothing was tested";
 
     PeerConnection after(path("tonnelix.db"), /*read_only=*/true);
     EXPECT_EQ(after.text("PRAGMA integrity_check"), "ok");
     EXPECT_GE(after.count(kSongs), seen);
-    EXPECT_LT(after.count(kSongs), 2000);
+    EXPECT_LT(after.count(kSongs), kSongsAsked);
 
     expect_program_starts_in(path(""));
 }

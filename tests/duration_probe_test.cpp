@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <stop_token>
+#include <thread>
 
 #include "playback/duration_probe.h"
 #include "support/workdir.h"
@@ -87,6 +91,39 @@ TEST_F(WorkdirTest, TheEndingDecidesNotTheContents) {
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(kWav), std::string::npos) << out;
     EXPECT_NE(out.find(kAudio), std::string::npos) << out;
+}
+
+// Three hours of silence in MPEG 2.5 layer III frames, 8 kbit/s mono at 8 kHz: 72 bytes and 72 ms
+// each, their side information all zeros. Made here, not kept in the tree.
+void write_three_hour_mp3(const std::string& path) {
+    std::string frame(72, '\0');
+    frame[0] = char(0xFF);
+    frame[1] = char(0xE3);  // MPEG 2.5, layer III, no CRC
+    frame[2] = char(0x18);  // 8 kbit/s, 8 kHz, no padding
+    frame[3] = char(0xC0);  // mono
+    std::string all;
+    const int frames = 3 * 3600 * 8000 / 576;
+    all.reserve(std::size_t(frames) * frame.size());
+    for (int i = 0; i < frames; ++i) all += frame;
+    std::ofstream(path, std::ios::binary).write(all.data(), std::streamsize(all.size()));
+}
+
+// The scan of a long MP3 reads all of it, and a close must not wait for it: once its stop is
+// asked, the probe gives 0 at its next read, with no line, as it would for a stop asked before.
+TEST_F(WorkdirTest, AStopEndsTheScanOfAThreeHourMp3QuietlyAndNoneLetsItFinish) {
+    write_three_hour_mp3("long.mp3");
+    ::testing::internal::CaptureStdout();
+    EXPECT_NEAR(probe_audio_duration("long.mp3"), 3 * 3600, 1.0);
+    std::stop_source before;
+    before.request_stop();
+    EXPECT_EQ(probe_audio_duration("long.mp3", before.get_token()), 0.0);
+    std::stop_source during;
+    std::thread closing([&] { during.request_stop(); });
+    const double seconds = probe_audio_duration("long.mp3", during.get_token());
+    closing.join();
+    // Either it was asked in time and gave up, or it had finished: never a wrong length.
+    EXPECT_TRUE(seconds == 0.0 || std::abs(seconds - 3 * 3600) < 1.0) << seconds;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 }  // namespace

@@ -177,23 +177,33 @@ TEST_F(MainWindowTest, AnEmptyLibraryShowsAnEmptyList) {
     EXPECT_EQ(app->library_listbox->model()->rowCount(), 0);
 }
 
+// The title's chain: one single-shot timer, started again at the end of each run.
+QTimer* title_timer(QWidget* root) {
+    return root->findChild<QTimer*>(QStringLiteral("title_timer"));
+}
+
+// Runs the title's next step now, as its timer would; true when it recoloured the title.
+bool step_title(TonnelixApp& app, QTimer* timer) {
+    const QString before = title_colour_of(app);
+    QMetaObject::invokeMethod(timer, "timeout");
+    return title_colour_of(app) != before;
+}
+
 TEST_F(MainWindowTest, TheTitleIsRecolouredAboutEvery150Milliseconds) {
     start();
     std::set<QString> seen{title_colour_of(*app)};
-    QElapsedTimer clock;
-    clock.start();
-    int changes = 0;
-    QString last = title_colour_of(*app);
-    while (clock.elapsed() < 1000) {
-        QTest::qWait(10);
-        QString now = title_colour_of(*app);
-        if (now != last) ++changes;
-        last = now;
-        seen.insert(now);
+    QTimer* timer = title_timer(root);
+    ASSERT_NE(timer, nullptr);
+    // Every 150 ms counted from the end of a run: the next is scheduled as a run ends.
+    EXPECT_TRUE(timer->isSingleShot());
+    EXPECT_EQ(timer->interval(), 150);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(timer->isActive()) << "stopped after run " << i;
+        EXPECT_TRUE(step_title(*app, timer)) << "run " << i;
+        seen.insert(title_colour_of(*app));
     }
-    // About six runs in a second: none at a 10 ms pace, none stopped after the first.
-    EXPECT_GE(changes, 4);
-    EXPECT_LE(changes, 8);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(root->findChildren<QTimer*>(QStringLiteral("title_timer")).size(), 1);
     for (const QString& colour : seen) {
         QColor c(colour);
         for (int channel : {c.red(), c.green(), c.blue()}) {
@@ -203,38 +213,31 @@ TEST_F(MainWindowTest, TheTitleIsRecolouredAboutEvery150Milliseconds) {
     }
 }
 
-// Recolourings seen over `ms`, looking every 10 ms.
-int recolourings_over(TonnelixApp& app, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    int changes = 0;
-    QString last = title_colour_of(app);
-    while (clock.elapsed() < ms) {
-        QTest::qWait(10);
-        QString now = title_colour_of(app);
-        changes += now != last;
-        last = now;
-    }
-    return changes;
-}
-
 TEST_F(MainWindowTest, TheTitleRestsWhileThePlayerScreenIsShownAndGoesOnWhenTheLibraryIsBack) {
     start();
+    QTimer* timer = title_timer(root);
+    ASSERT_NE(timer, nullptr);
     app->show_player();
-    QTest::qWait(200);  // the tick already scheduled may still run once
-    EXPECT_EQ(recolourings_over(*app, 600), 0) << "no one sees the title";
+    step_title(*app, timer);  // the run already scheduled may still come once
+    EXPECT_FALSE(timer->isActive()) << "no one sees the title";
     const QString before = title_colour_of(*app);
     app->show_library();
     EXPECT_NE(title_colour_of(*app), before) << "recoloured the moment it shows";
-    const int changes = recolourings_over(*app, 1000);
-    EXPECT_GE(changes, 4);  // one chain again, at its pace: not stopped, not doubled
-    EXPECT_LE(changes, 8);
+    // One chain again, at its pace: not stopped, not doubled.
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 150);
+    EXPECT_TRUE(step_title(*app, timer));
+    EXPECT_TRUE(timer->isActive());
     // Quick switches back and forth leave one chain, not one per switch.
     for (int i = 0; i < 5; ++i) {
         app->show_player();
         app->show_library();
     }
-    EXPECT_LE(recolourings_over(*app, 1000), 8);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(root->findChildren<QTimer*>(QStringLiteral("title_timer")).size(), 1);
+    // And it runs on by itself.
+    const QString now = title_colour_of(*app);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return title_colour_of(*app) != now; }, 5000));
 }
 
 // How the window goes out of a person's sight, and comes back. An unmapped window (exposure
@@ -262,14 +265,27 @@ TEST_P(TitleSightTest, TheTitleRestsOutOfSightAndGoesOnWhenSeenAgain) {
     start();
     root->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root));
-    EXPECT_GE(recolourings_over(*app, 600), 2) << "in sight, it changes";
+    QTimer* timer = title_timer(root);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive()) << "in sight, it changes";
+    EXPECT_TRUE(step_title(*app, timer));
     GetParam().hide(root);
-    QTest::qWait(200);  // the tick already scheduled may still run once
-    EXPECT_EQ(recolourings_over(*app, 600), 0) << "no one sees the title";
+    // The run already scheduled may still come once, and then the chain rests.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (timer->isActive()) step_title(*app, timer);
+            return !timer->isActive();
+        },
+        5000))
+        << "no one sees the title";
+    const QString before = title_colour_of(*app);
     GetParam().bring_back(root);
-    const int changes = recolourings_over(*app, 1000);
-    EXPECT_GE(changes, 4);  // one chain again, at its pace
-    EXPECT_LE(changes, 8);
+    // One chain again, at its pace, the title recoloured the moment it is seen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->isActive(); }, 5000));
+    EXPECT_NE(title_colour_of(*app), before);
+    EXPECT_EQ(timer->interval(), 150);
+    EXPECT_TRUE(step_title(*app, timer));
+    EXPECT_TRUE(timer->isActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TitleSightTest, ::testing::ValuesIn(kSights),

@@ -43,6 +43,8 @@ TEST_F(MprisReentrancyTest, AFloodOfOpenUriForAnUnplayableFileOpensOneBoxAtATime
     // From here on the flood is queued, as it would be on the bus: what follows is what it costs.
     const std::size_t before = resident_bytes();
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 5000; }, 60000));
+    // The refusal comes back from the sound thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages.empty(); }, 5000));
     for (int i = 0; i < 10; ++i) settle();
     EXPECT_EQ(calls, 5000);
     EXPECT_GE(dialogs.messages.size(), 1u);

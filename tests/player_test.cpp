@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 #include <QSignalSpy>
 #include <QTest>
 #include <optional>
@@ -7,6 +11,7 @@
 #include "playback/audio_output.h"
 #include "playback/duration_probe.h"
 #include "playback/player.h"
+#include "support/fake_sound_backend.h"
 #include "support/workdir.h"
 
 namespace tonnelix {
@@ -21,17 +26,31 @@ class PlayerTest : public WorkdirTest {
     void SetUp() override {
         WorkdirTest::SetUp();
         audio.emplace();
-        player.emplace(
-            *audio, [](const QString& file) { return probe_audio_duration(file.toStdString()); });
+        player.emplace(*audio, [](const QString& file, std::stop_token stop) {
+            return probe_audio_duration(file.toStdString(), std::move(stop));
+        });
     }
     void TearDown() override {
         player.reset();
         audio.reset();
         WorkdirTest::TearDown();
     }
+    // The player again, on a FakeSoundBackend whose mixes and clock the test gives.
+    void use_fake_sound() {
+        player.reset();
+        audio.reset();
+        auto backend = std::make_unique<test_support::FakeSoundBackend>();
+        fake_sound = backend.get();
+        audio.emplace(std::move(backend), sound_clock.reader());
+        player.emplace(*audio, [](const QString& file, std::stop_token stop) {
+            return probe_audio_duration(file.toStdString(), std::move(stop));
+        });
+    }
     static QString track(const char* name) { return QString::fromStdString(fixture(name)); }
 
+    test_support::ManualClock sound_clock;  // before the output, whose thread reads it
     std::optional<AudioOutput> audio;
+    test_support::FakeSoundBackend* fake_sound = nullptr;
     std::optional<Player> player;
 };
 
@@ -46,6 +65,7 @@ TEST_F(PlayerTest, EveryControlMovesTheStatusAsThePauseButtonWould) {
         bool active;
         bool resting;
     };
+    use_fake_sound();  // the test runs the mixes: a busy machine cannot starve them
     ASSERT_TRUE(audio->is_resting()) << "before any track";
     const Step steps[] = {
         {"play", [](Player& p) { p.play(track("flac16.flac"), "Piste"); }, Status::playing, true,
@@ -74,7 +94,10 @@ TEST_F(PlayerTest, EveryControlMovesTheStatusAsThePauseButtonWould) {
     }
     // Woken, the output plays on: the position moves.
     const double before = player->position();
-    QTest::qWait(300);
+    fake_sound->mix();
+    fake_sound->mix();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return audio->state() == DeviceState::running; }, 2000));
+    fake_sound->play_for(0.3);
     EXPECT_GT(player->position(), before + 0.1);
     EXPECT_LT(player->position(), 0.5);  // started again from its start
 }
@@ -96,7 +119,10 @@ TEST_F(PlayerTest, ATrackThatWillNotPlayLeavesNothingLoaded) {
     ASSERT_TRUE(player->play(track("cbr.mp3"), "Bonne"));
     QSignalSpy failed(&*player, &Player::failed);
     QSignalSpy ended(&*player, &Player::ended);
-    EXPECT_FALSE(player->play(track("text.mp3"), "Texte"));
+    // Refused on the sound thread, which says so through the event loop.
+    player->play(track("text.mp3"), "Texte");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() > 0; }, 2000));
+    QTest::qWait(100);  // and says it once
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), track("text.mp3"));
     EXPECT_FALSE(failed.at(0).at(1).toString().isEmpty()) << "the decoder's reason is carried";
@@ -159,6 +185,59 @@ TEST_F(PlayerTest, VolumeOutsideZeroToOneChangesNothing) {
     player->play(track("cbr.mp3"), "Piste");  // kept for the next track
     EXPECT_NEAR(player->volume(), 0.5, 0.01);
     player->set_volume(1.0);
+}
+
+// A probe stuck on a dead disk: it ends only once the test lets it, whatever stop is asked.
+class StuckProbe {
+  public:
+    double operator()(const QString&, std::stop_token) {
+        std::unique_lock lock(mutex_);
+        ++running_;
+        most_at_once_ = std::max(most_at_once_, running_);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_; });
+        --running_;
+        return 0;
+    }
+    void wait_running() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return running_ > 0; });
+    }
+    int most_at_once() {
+        std::lock_guard lock(mutex_);
+        return most_at_once_;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int running_ = 0;
+    int most_at_once_ = 0;
+    bool released_ = false;
+};
+
+// The probes run on the player's own thread: plays whose probes never return cost that one
+// thread, and the player goes (as a close takes it down) without waiting for any of them.
+TEST_F(PlayerTest, AProbeStuckOnTheDiskCostsOneThreadAndNeverHoldsTheClose) {
+    auto stuck = std::make_shared<StuckProbe>();
+    player.reset();
+    player.emplace(*audio, [stuck](const QString& file, std::stop_token stop) {
+        return (*stuck)(file, stop);
+    });
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(player->play(track("cbr.mp3"), "Piste"));
+    stuck->wait_running();
+    EXPECT_TRUE(player->probing());
+    player.reset();  // returns: this test would hang otherwise
+    EXPECT_EQ(stuck->most_at_once(), 1);
+    stuck->release();  // the thread left behind ends, and posts to no one
+    QTest::qWait(50);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The file the mixer reads, read ahead by a thread of its own: every read gives the file's own
-// bytes wherever the reader goes, and what was read ahead no longer needs the disk.
+// The file the mixer reads, read ahead on threads the backend owns: every read gives the file's
+// own bytes wherever the reader goes, what was read ahead no longer needs the disk, and any
+// number of streams share one open and two threads.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -11,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "os/paths.h"
+#include "os/readable_file.h"
+#include "playback/owned_threads.h"
 #include "playback/read_ahead.h"
 #include "support/workdir.h"
 
@@ -35,7 +39,8 @@ class ReadAheadTest : public WorkdirTest {
         WorkdirTest::SetUp();
         file = path("noise.bin");
         std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-        rw = ReadAhead::open(file);
+        opened = std::make_shared<os::ReadableFile>(os::path_of(file));
+        rw = ReadAhead::open(opened, readers);
         ASSERT_NE(rw, nullptr);
     }
     void TearDown() override {
@@ -57,6 +62,8 @@ class ReadAheadTest : public WorkdirTest {
 
     const std::vector<char> bytes = random_bytes(kFileSize);
     std::string file;
+    OwnedThreads readers{2};
+    std::shared_ptr<os::ReadableFile> opened;  // the one open every read-ahead here shares
     SDL_RWops* rw = nullptr;
 };
 
@@ -125,19 +132,38 @@ TEST_F(ReadAheadTest, WhatWasReadAheadNeedsTheDiskNoMore) {
     EXPECT_TRUE(read(4096).empty());
 }
 
-TEST_F(ReadAheadTest, AFileThatCannotBeOpenedIsRefused) {
-    EXPECT_EQ(ReadAhead::open(path("absent.flac")), nullptr);
+// Streams over the one open file (a WAV's window and the one a seek makes) each read at their
+// own place, at the same time, on the same two threads.
+TEST_F(ReadAheadTest, StreamsSharingTheOpenFileReadEachAtItsOwnPlace) {
+    std::vector<SDL_RWops*> others;
+    for (int i = 0; i < 8; ++i) {
+        others.push_back(ReadAhead::open(opened, readers));
+        ASSERT_NE(others.back(), nullptr);
+        SDL_RWseek(others.back(), std::int64_t(i) * 300001, RW_SEEK_SET);
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            const std::size_t from = i * 300001 + std::size_t(round) * kOdd;
+            std::vector<char> got(kOdd);
+            got.resize(SDL_RWread(others[i], got.data(), 1, kOdd));
+            EXPECT_EQ(got, file_bytes(from, kOdd)) << "stream " << i << ", round " << round;
+        }
+    }
+    EXPECT_LE(readers.threads(), 2);
+    for (SDL_RWops* other : others) SDL_RWclose(other);
+    EXPECT_EQ(read(kOdd), file_bytes(0, kOdd));
 }
 
 // Closing never waits for the reader: it lets go of it, reading or not, again and again.
 TEST_F(ReadAheadTest, ClosingAtOnceWhileTheReaderReadsLeavesNothingBehind) {
     for (int i = 0; i < 20; ++i) {
-        SDL_RWops* other = ReadAhead::open(file);
+        SDL_RWops* other = ReadAhead::open(opened, readers);
         ASSERT_NE(other, nullptr);
         SDL_RWseek(other, std::int64_t(i) * 100000, RW_SEEK_SET);
         EXPECT_EQ(SDL_RWclose(other), 0);
     }
     EXPECT_EQ(read(kOdd), file_bytes(0, kOdd));
+    EXPECT_LE(readers.threads(), 2);
 }
 
 }  // namespace

@@ -277,6 +277,8 @@ TEST_F(RealSoundTest, AnUnreadableFileGetsItsBoxAndItsReasonOnTheTerminal) {
     app->songs.add_song(QStringLiteral("Texte"), QString::fromStdString(file));
     testing::internal::CaptureStdout();
     app->play_song_by_title(QStringLiteral("Texte"));
+    // Refused by the sound thread, which says so through the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !error_texts().empty(); }, 3000));
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_EQ(error_texts().size(), 1u);
     EXPECT_EQ(error_texts()[0],

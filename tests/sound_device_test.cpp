@@ -27,8 +27,8 @@ class SoundDeviceTest : public ::testing::Test {
     SoundDeviceTest() {
         auto owned = std::make_unique<FakeSoundBackend>();
         backend = owned.get();
-        device = std::make_unique<SoundDevice>(std::move(owned),
-                                               [this](const DeviceEvent& e) { events(e); });
+        device = std::make_unique<SoundDevice>(
+            std::move(owned), [this](const DeviceEvent& e) { events(e); }, clock.reader());
     }
 
     // True once `done` holds, checked every millisecond for up to `timeout`.
@@ -50,16 +50,26 @@ class SoundDeviceTest : public ::testing::Test {
             return std::find(c.begin(), c.end(), call) != c.end();
         });
     }
-    // Mixes every 20 ms, as a running device does, until `done` holds or `timeout` passed.
+    // Mixes every 20 ms of the device's clock, as a running device does, until `done` holds or
+    // `timeout` of that clock passed; each mix is let through the sound thread before the next.
     template <class F>
     bool mix_until(F done, std::chrono::milliseconds timeout) {
-        const auto give_up = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > give_up) return false;
-            backend->mix();
-            std::this_thread::sleep_for(20ms);
+        for (std::chrono::milliseconds passed{0}; passed <= timeout; passed += 20ms) {
+            if (done()) return true;
+            clock.advance(20ms);
+            mix_seen();
         }
-        return true;
+        return done();
+    }
+    // A mix, once the sound thread has taken it in: it carries out a command sent after it, then
+    // steps, and a second command is carried out only once that step has ended.
+    void mix_seen() {
+        backend->mix();
+        for (int round = 0; round < 2; ++round) {
+            device->set_volume(1.0);
+            ASSERT_TRUE(
+                wait_for([&] { return device->commands_done() == device->commands_sent(); }));
+        }
     }
     // Starts track 1 and lets the device run its two mixes of silence.
     void start_running(double seconds = 0) {
@@ -72,6 +82,7 @@ class SoundDeviceTest : public ::testing::Test {
     }
 
     EventLog events;
+    test_support::ManualClock clock;  // before the device, whose thread reads it
     FakeSoundBackend* backend = nullptr;
     std::unique_ptr<SoundDevice> device;
 };
@@ -124,8 +135,11 @@ TEST_F(SoundDeviceTest, AnEndIsReportedThenTheTailIsHeardBeforeTheDeviceRests) {
     backend->run_out();
     ASSERT_TRUE(events.take(Kind::ended));
     EXPECT_EQ(events.state(), DeviceState::draining);
-    std::this_thread::sleep_for(SoundDevice::kTail / 2);
+    clock.advance(SoundDevice::kTail / 2);
+    mix_seen();
     EXPECT_EQ(events.state(), DeviceState::draining) << "rested before the tail was heard";
+    clock.advance(SoundDevice::kTail / 2);
+    backend->wake();
     ASSERT_TRUE(in(DeviceState::resting));
     EXPECT_EQ(backend->calls().back(), "close");
 }
@@ -177,9 +191,14 @@ TEST_F(SoundDeviceTest, ALostDeviceIsClosedWithWhereTheTrackWasHeardAndTheNextSt
 
 TEST_F(SoundDeviceTest, AnOpenDeviceThatStopsMixingIsLost) {
     start_running();
-    backend->mix();  // mixing steadily now
+    mix_seen();  // mixing steadily now
     // A server gone without a word: no more mixes, and no error either.
-    ASSERT_TRUE(events.take(Kind::lost, SoundDevice::kMostBetweenMixes + 1s));
+    clock.advance(SoundDevice::kMostBetweenMixes - 1ms);
+    backend->wake();
+    EXPECT_FALSE(events.take(Kind::lost, 100ms)) << "lost before its time";
+    clock.advance(1ms);
+    backend->wake();
+    ASSERT_TRUE(events.take(Kind::lost));
     EXPECT_EQ(events.state(), DeviceState::lost);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTest>
 #include <memory>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "playback/audio_output.h"
 #include "playback/player.h"
 #include "store/library_store.h"
+#include "support/fake_sound_backend.h"
 #include "support/scripted_dialogs.h"
 
 namespace tonnelix::test_support {
@@ -23,6 +25,30 @@ class AppHarness {
     void open() {
         store.emplace("tonnelix.db");
         audio.emplace();
+    }
+
+    // Puts the audio output on a FakeSoundBackend whose mixes and clock the test gives (see
+    // sound_runs), in place of SDL's; before start().
+    void use_fake_sound() {
+        audio.reset();
+        auto backend = std::make_unique<FakeSoundBackend>();
+        fake_sound = backend.get();
+        audio.emplace(std::move(backend), sound_clock.reader());
+    }
+
+    // On the fake sound: once the sound thread has woken the device for the track started last,
+    // runs its mixes of silence and then plays `seconds` of the track; false when it never woke.
+    bool sound_runs(double seconds) {
+        if (!QTest::qWaitFor([&] { return audio->state() != DeviceState::resting; }, 2000)) {
+            return false;
+        }
+        fake_sound->mix();
+        fake_sound->mix();
+        if (!QTest::qWaitFor([&] { return audio->state() == DeviceState::running; }, 2000)) {
+            return false;
+        }
+        fake_sound->play_for(seconds);
+        return true;
     }
 
     // Builds the application on a new main window; call after preparing the working directory.
@@ -47,7 +73,9 @@ class AppHarness {
     }
 
     std::optional<LibraryStore> store;
+    ManualClock sound_clock;  // the fake sound's; before the output, whose thread reads it
     std::optional<AudioOutput> audio;
+    FakeSoundBackend* fake_sound = nullptr;  // the output's, after use_fake_sound()
     ScriptedDialogs dialogs;
     QPointer<MainWindow> root;
     std::unique_ptr<TonnelixApp> app;

@@ -37,6 +37,8 @@ class FakeSoundBackend final : public SoundBackend {
         note("close");
         open_ = false;
     }
+    std::optional<std::string> open_file(const std::string&) override { return refused_file; }
+    std::optional<std::string> look_file(const std::string&) override { return refused_file; }
     std::optional<std::string> load(const std::string& path, double seconds) override {
         note("load " + path + " " + std::to_string(int(seconds * 1000)));
         if (refused) return *refused;
@@ -47,10 +49,17 @@ class FakeSoundBackend final : public SoundBackend {
     }
     std::optional<std::string> play(bool paused) override {
         note(paused ? "play paused" : "play");
+        paused_ = paused;
         return std::nullopt;
     }
-    void pause() override { note("pause"); }
-    void resume() override { note("resume"); }
+    void pause() override {
+        note("pause");
+        paused_ = true;
+    }
+    void resume() override {
+        note("resume");
+        paused_ = false;
+    }
     std::optional<std::string> seek(double seconds) override {
         note("seek " + std::to_string(int(seconds * 1000)));
         position_ = seconds;
@@ -87,6 +96,15 @@ class FakeSoundBackend final : public SoundBackend {
         lost_ = true;
         mix();
     }
+    // Wakes the sound thread with no mix, as its own deadline would.
+    void wake() { notify_(); }
+    // One mix that plays `seconds` of the stream, as a mixer does: none while it is paused.
+    void play_for(double seconds) {
+        if (!paused_) position_ = position_ + seconds;
+        mix();
+    }
+    // True while the sound thread has the stream paused.
+    bool paused() const { return paused_.load(); }
 
     // The calls made so far, in order.
     std::vector<std::string> calls() {
@@ -96,6 +114,7 @@ class FakeSoundBackend final : public SoundBackend {
 
     std::optional<std::string> no_output;  // set before the call that must meet it
     std::optional<std::string> refused;
+    std::optional<std::string> refused_file;  // what open_file says of every file
 
   private:
     void note(std::string call) {
@@ -110,9 +129,30 @@ class FakeSoundBackend final : public SoundBackend {
     std::atomic<int> mixes_{0};
     std::atomic<bool> lost_{false};
     std::atomic<bool> ran_out_{false};
+    std::atomic<bool> paused_{false};
     std::atomic<double> position_{0};
     std::atomic<double> heard_{0};
     std::function<void()> notify_;
+};
+
+// A clock for the sound thread that moves only when the test says.
+class ManualClock {
+  public:
+    SoundDevice::Clock::time_point now() const {
+        return SoundDevice::Clock::time_point(SoundDevice::Clock::duration(at_.load()));
+    }
+    void advance(std::chrono::milliseconds by) {
+        at_ += std::chrono::duration_cast<SoundDevice::Clock::duration>(by).count();
+    }
+    // What SoundDevice takes.
+    SoundDevice::Now reader() {
+        return [this] { return now(); };
+    }
+
+  private:
+    // In the clock's ticks, from an hour past its epoch.
+    std::atomic<SoundDevice::Clock::rep> at_{
+        std::chrono::duration_cast<SoundDevice::Clock::duration>(std::chrono::hours(1)).count()};
 };
 
 // The events a SoundDevice reported, waited for from the test's thread.
