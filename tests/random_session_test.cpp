@@ -667,8 +667,9 @@ TEST_F(RandomSessionTest, TheDatabaseAlwaysHoldsWhatTheUserDid) {
         note_new_windows(opened_playlist);
         std::string trail;
         for (const std::string& r : recent) trail += r + "; ";
-        // A file that will not play is refused by the sound thread, its box a moment later.
-        QTest::qWaitFor(
+        // A file that will not play is refused by the sound thread, its box a moment later; the
+        // comparison below says what did not come.
+        (void)QTest::qWaitFor(
             [&] { return dialogs.messages.size() - messages_before >= expected.size(); }, 3000);
         std::vector<ShownMessage> shown(dialogs.messages.begin() + long(messages_before),
                                         dialogs.messages.end());
