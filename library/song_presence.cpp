@@ -151,11 +151,10 @@ void SongPresence::forget() {
     look_soon();
 }
 
-bool SongPresence::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_->viewport() &&
-        (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
-        look_soon();
-    }
+bool SongPresence::eventFilter(QObject*, QEvent* event) {
+    // Only the viewport is watched. The view is never asked which widget that is: the viewport
+    // still has events while the view is being destroyed, when it is no longer a view.
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize) look_soon();
     return false;
 }
 
