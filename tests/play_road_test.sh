@@ -24,6 +24,9 @@ CREATE TABLE playlist_songs (playlist_id INTEGER, song_id INTEGER,
 INSERT INTO songs (title, file_path) VALUES ('Alpha', '$song');
 EOF
 
+# LeakSanitizer cannot run under ptrace: in a sanitized build the traced run leaves leaks to the
+# suite's other runs of the program.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 (cd "$library" && exec strace -f -qq -s 4096 -e trace=%file,%desc -o "$work/trace" "$binary" \
     >"$work/out" 2>"$work/err") &
 app_pid=$!
