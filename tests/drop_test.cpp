@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -240,12 +241,17 @@ TEST_P(DropTreeTest, StoresTheAudioFilesInWalkOrderAndSumsUp) {
     // The list shows what a fresh read of the file gives.
     EXPECT_EQ(list_rows(app->library_listbox),
               qstrings(PeerConnection("tonnelix.db").column("SELECT title FROM songs")));
-    // Every stored path names the file that was dropped, byte for byte.
+    // Every stored path names the file that was dropped, byte for byte. The folder is compared
+    // whatever its separators: on Windows the drop's address gives it with slashes.
+    const auto slashed = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\\', '/');
+        return text;
+    };
     for (const std::string& file :
          PeerConnection("tonnelix.db").column("SELECT file_path FROM songs WHERE id > 0")) {
         EXPECT_EQ(file.rfind(gone, 0), std::string::npos) << "not found again: " << file;
         if (file.rfind(kept, 0) == 0) continue;
-        EXPECT_EQ(file.rfind(drop_dir().string(), 0), 0u) << file;
+        EXPECT_EQ(slashed(file).rfind(slashed(drop_dir().string()), 0), 0u) << file;
         EXPECT_TRUE(fs::exists(os::path_of(file))) << file;
     }
 }
