@@ -3,9 +3,9 @@
 #include <QString>
 #include <QStringDecoder>
 #include <algorithm>
-#include <cstdint>
 
 #include "os/path_forms.h"
+#include "store/utf8.h"
 
 namespace tonnelix {
 
@@ -35,37 +35,6 @@ QString decoded(std::string_view bytes, QStringConverter::Encoding encoding, boo
     QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     if (failed) *failed = decoder.hasError();
     return text;
-}
-
-bool valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t code = 0, least = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, code = lead & 0x1F, least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, code = lead & 0x0F, least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, code = lead & 0x07, least = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        // Overlong forms, halves of surrogate pairs and code points past Unicode's are no UTF-8.
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
 }
 
 // A character no text file holds: such a file is some other kind of file under that name.
@@ -231,7 +200,7 @@ std::string playlist_text(std::string_view bytes, bool legacy) {
     if (bytes.starts_with("\xFE\xFF")) {
         return decoded(bytes.substr(2), QStringConverter::Utf16BE, nullptr).toStdString();
     }
-    if (valid_utf8(bytes)) return std::string(bytes);
+    if (is_utf8(bytes)) return std::string(bytes);
     if (legacy) return windows_1252(bytes).toStdString();
     return decoded(bytes, QStringConverter::Utf8, nullptr).toStdString();
 }
@@ -265,8 +234,7 @@ std::string m3u_text(const std::vector<PlaylistTrack>& tracks) {
             title.begin(), title.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
         text += "#EXTINF:" + std::to_string(track.seconds.value_or(-1)) + "," + title + "\n";
         const std::string path = os::slashed(track.path);
-        const bool fits_a_line =
-            valid_utf8(path) && path.find_first_of("\r\n") == std::string::npos;
+        const bool fits_a_line = is_utf8(path) && path.find_first_of("\r\n") == std::string::npos;
         text += (fits_a_line ? os::native_form(path) : file_url(path)) + "\n";
     }
     return text;

@@ -3,12 +3,9 @@
 #include <string_view>
 
 #include "store/sqlite_owner.h"
+#include "store/utf8.h"
 
 namespace tonnelix {
-
-// True when `text` is well-formed UTF-8: no stray or overlong sequence, no surrogate, nothing
-// past U+10FFFF.
-bool is_utf8(std::string_view text);
 
 // True when column `index` of the row `stmt` stands on holds a title that can be shown and found
 // again: text (the type is asked first, since reading a value as text converts it), in UTF-8.

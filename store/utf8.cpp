@@ -1,4 +1,4 @@
-#include "store/title_text.h"
+#include "store/utf8.h"
 
 #include <cstdint>
 #include <cstring>
