@@ -186,7 +186,7 @@ void SongPresence::look_at_view() {
     const std::optional<std::pair<int, int>> near = rows_near_view();
     if (!near) return;
     const auto [first, last] = *near;
-    const int top = view_->indexAt(QPoint(1, 1)).row();
+    const int top = *top_row();
     const int page = (last - top) / 2;
     std::deque<std::pair<std::string, std::uint64_t>> asked;
     // The rows in view first, then those a page away.
@@ -206,13 +206,24 @@ void SongPresence::look_at_view() {
     worker_->wake.notify_one();
 }
 
+std::optional<int> SongPresence::top_row() const {
+    // Read from the scroll bar, as the rows are all of one height: while a big list is laid out
+    // batch by batch, the view cannot tell which row is at a point, and would be asked in vain.
+    const int rows = model_.rowCount();
+    if (rows == 0) return std::nullopt;
+    int top = view_->verticalScrollBar()->value();
+    if (view_->verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        top /= std::max(1, view_->sizeHintForRow(0));
+    }
+    return std::clamp(top, 0, rows - 1);
+}
+
 std::optional<std::pair<int, int>> SongPresence::rows_near_view() const {
-    const QModelIndex top = view_->indexAt(QPoint(1, 1));
-    if (!top.isValid()) return std::nullopt;
-    const int height = std::max(1, view_->sizeHintForRow(top.row()));
+    const std::optional<int> top = top_row();
+    if (!top) return std::nullopt;
+    const int height = std::max(1, view_->sizeHintForRow(*top));
     const int page = view_->viewport()->height() / height + 1;
-    return std::pair{std::max(0, top.row() - page),
-                     std::min(model_.rowCount() - 1, top.row() + 2 * page)};
+    return std::pair{std::max(0, *top - page), std::min(model_.rowCount() - 1, *top + 2 * page)};
 }
 
 void SongPresence::redraw_marks() {

@@ -66,6 +66,8 @@ class SongPresence final : public QObject {
     // Forgets what it knew: the songs' paths may have changed (found again, another file open).
     void forget();
     void look_soon();
+    // The row at the top of the view: none when the list has no row.
+    std::optional<int> top_row() const;
     // The rows in view, and a page either side: none when no row is in view.
     std::optional<std::pair<int, int>> rows_near_view() const;
     // Has the view draw the rows in sight, with their marks, again.

@@ -126,6 +126,38 @@ TEST_F(SongPresenceTest, RowsAreCheckedAsTheyComeIntoView) {
     EXPECT_TRUE(description_of_row(list, 1500).isEmpty()) << "a row never in view was checked";
 }
 
+// A library bigger than one batch of the list's layout is marked as well, at the start and when
+// it is read again: the view lays such a list out over several turns, and cannot tell meanwhile
+// which row is at its top.
+TEST_F(SongPresenceTest, ALibraryLaidOutInBatchesIsMarked) {
+    {
+        PeerConnection peer(path("tonnelix.db"));
+        std::string sql = "BEGIN;";
+        for (int i = 0; i < 60000; ++i) {
+            sql += "INSERT INTO songs (title, file_path) VALUES ('" + std::to_string(100000 + i) +
+                   "', '/nulle/part/" + std::to_string(i) + ".mp3');";
+        }
+        ASSERT_EQ(peer.exec(sql + "COMMIT;"), "");
+    }
+    start();
+    app->songs.wait_until_loaded();  // every row in the list before it is first shown
+    QListView* list = app->library_listbox;
+    for (int read = 0; read < 3; ++read) {
+        if (read == 1) {
+            app->songs.forget();  // read again while in view, the rows coming batch by batch
+            app->load_library();
+        }
+        if (read == 2) {
+            app->songs.forget();  // read again while in view, every row at once
+            app->songs.wait_until_loaded();
+        }
+        show_active();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return description_of_row(list, 0) == gone("/nulle/part/0.mp3"); }, 5000))
+            << "read " << read;
+    }
+}
+
 // A song found again by a drop shows as present at once.
 TEST_F(SongPresenceTest, ASongFoundAgainIsNoLongerMarked) {
     const std::string away = song_file("Partie.mp3", false);
