@@ -320,8 +320,54 @@ SongPresence* presence_of(Session& session) {
     return session.app->library_listbox->findChild<SongPresence*>();
 }
 
+// Turns the event loop until the library is read and, when `presence` marks rows, until its
+// marks are shown, as the program's loop sleeps meanwhile, and for 40 ms at least. With
+// `longest_ms`, a timer asks for a turn every millisecond and the longest wait for one is kept
+// there: that timer wakes the loop itself, so the main thread's CPU is never measured in such a
+// run. False when nothing came.
+bool wait_for_marks(Session& session, SongPresence* presence, const bool& checked,
+                    double* longest_ms) {
+    QEventLoop loop;
+    bool came = true;
+    // Both kinds of run turn the loop at least this long after each action, so that both are
+    // measured at one pace: actions run back to back, without the marks' wait, find the caches
+    // warmer and cost less than the same actions a user makes.
+    QElapsedTimer paced;
+    paced.start();
+    constexpr int kPaceMs = 40;
+    auto done = [&] {
+        if (paced.elapsed() < kPaceMs) return;
+        if (!session.app->songs.loading() && (!presence || checked)) loop.quit();
+    };
+    QTimer::singleShot(kPaceMs, &loop, done);
+    QObject::connect(&session.app->songs, &SongLibrary::rows_changed, &loop, done);
+    if (presence) QObject::connect(presence, &SongPresence::checked, &loop, done);
+    QElapsedTimer turn;
+    turn.start();
+    QTimer ticks;
+    if (longest_ms) {
+        QObject::connect(&ticks, &QTimer::timeout, &loop, [&] {
+            *longest_ms = std::max(*longest_ms, double(turn.nsecsElapsed()) / 1e6 - 1.0);
+            turn.restart();
+        });
+        ticks.start(1);
+    }
+    // The load may end between two of its own signals' checks: look again now and then, rarely
+    // enough to cost nothing measurable.
+    QTimer again;
+    QObject::connect(&again, &QTimer::timeout, &loop, done);
+    again.start(250);
+    QTimer::singleShot(10000, &loop, [&] {
+        came = false;
+        loop.quit();
+    });
+    QTimer::singleShot(0, &loop, done);
+    loop.exec();
+    return came;
+}
+
 // One timed action, run while the loop turns: what it cost the main thread and how long until
-// its marks were shown.
+// its marks were shown; then once more, untimed, for the event loop's longest turn meanwhile.
 template <typename Action>
 void time_marks(benchmark::State& state, Session& session, Action action) {
     SongPresence* presence = presence_of(session);
@@ -330,6 +376,8 @@ void time_marks(benchmark::State& state, Session& session, Action action) {
         QObject::connect(presence, &SongPresence::checked, presence, [&] { checked = true; });
     }
     double wall_ms = 0, cpu_ms = 0, marks_ms = 0, longest_ms = 0;
+    double action_cpu_ms = 0, wait_cpu_ms = 0;  // parts of cpu_ms: until the list is painted, then
+                                                // while waiting for the marks
     for (auto _ : state) {
         checked = false;
         QElapsedTimer clock;
@@ -338,39 +386,31 @@ void time_marks(benchmark::State& state, Session& session, Action action) {
         action();
         Session::settle();
         wall_ms += double(clock.nsecsElapsed()) / 1e6;
-        // The loop sleeps until the library is read and the marks are shown, as the program's
-        // does; the longest turn is that of a timer that asks for one every millisecond.
-        QEventLoop loop;
-        auto done = [&] {
-            if (!session.app->songs.loading() && (!presence || checked)) loop.quit();
-        };
-        const auto read =
-            QObject::connect(&session.app->songs, &SongLibrary::rows_changed, &loop, done);
-        QMetaObject::Connection shown;
-        if (presence) shown = QObject::connect(presence, &SongPresence::checked, &loop, done);
-        QElapsedTimer turn;
-        turn.start();
-        QTimer ticks;
-        QObject::connect(&ticks, &QTimer::timeout, &loop, [&] {
-            longest_ms = std::max(longest_ms, double(turn.nsecsElapsed()) / 1e6 - 1.0);
-            turn.restart();
-        });
-        ticks.start(1);
-        QTimer::singleShot(10000, &loop, [&] {
+        const double cpu_acted = thread_cpu_ms();
+        if (!wait_for_marks(session, presence, checked, nullptr)) {
             state.SkipWithError("no marks came");
-            loop.quit();
-        });
-        QTimer::singleShot(0, &loop, done);
-        loop.exec();
-        QObject::disconnect(read);
-        QObject::disconnect(shown);
+            return;
+        }
         marks_ms += double(clock.nsecsElapsed()) / 1e6;
+        const double cpu_waited = thread_cpu_ms();
         Session::settle();  // the marks drawn, within the action's cost
         cpu_ms += thread_cpu_ms() - cpu_before;
+        action_cpu_ms += cpu_acted - cpu_before;
+        wait_cpu_ms += cpu_waited - cpu_acted;
     }
+    checked = false;
+    action();
+    Session::settle();
+    if (!wait_for_marks(session, presence, checked, &longest_ms)) {
+        state.SkipWithError("no marks came");
+        return;
+    }
+    Session::settle();
     const double runs = double(state.iterations());
     state.counters["painted_ms"] = wall_ms / runs;
     state.counters["main_cpu_ms"] = cpu_ms / runs;
+    state.counters["acting_cpu_ms"] = action_cpu_ms / runs;
+    state.counters["waiting_cpu_ms"] = wait_cpu_ms / runs;
     state.counters["longest_turn_ms"] = longest_ms;
     if (presence) state.counters["marked_ms"] = marks_ms / runs;
     state.SetLabel(presence ? "marks" : "no marks");
@@ -381,6 +421,11 @@ std::unique_ptr<Session> marked_session(int songs, bool marks) {
     auto session = std::make_unique<Session>(library_of(songs));
     wait_until_loaded(*session);
     if (!marks) delete presence_of(*session);
+    // The title's recolouring, every 150 ms, would land in the marks' 30 ms wait one time in
+    // five, and not in the unmarked actions', which wait for nothing: it is stopped in both.
+    if (auto* title = session->root->findChild<QTimer*>(QStringLiteral("title_timer"))) {
+        title->stop();
+    }
     Session::settle();
     return session;
 }
