@@ -10,9 +10,12 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 # The real-sound tests on every route (see tests/CMakeLists.txt).
 routes="pulseaudio;pipewire-pulse;pipewire"
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
+# -O1, the sanitizers' usual level, and line tables only (-g1), which is all a report's stack
+# needs: the suite builds much faster than at -O2 -g, and its reports name the same lines.
 "$here/scripts/build.sh" "$here/build-asan" RelWithDebInfo \
     -DTONNELIX_TESTS=ON -DTONNELIX_BENCH=OFF -DTONNELIX_SOUND_ROUTES="$routes" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0
