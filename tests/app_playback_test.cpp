@@ -198,16 +198,26 @@ TEST_F(AppPlaybackTest, AStopLeavesTheScreenIdleAndPlayStartsTheTrackAgain) {
     EXPECT_LT(position(), 200);
 }
 
+// On the fake sound: the loop's tick is stepped while paused, and the track reaches its end only
+// when the test plays it there.
 TEST_F(AppPlaybackTest, AResumeAfterTheLoopEndedStillNoticesTheEnd) {
+    use_fake_sound();
     add("Piste", "tone_one_and_half.WAV");
     start();
     app->play_song_by_title("Piste");
-    app->player_screen()->press_play_button();  // pause
-    QTest::qWait(1200);                         // a tick finds it paused and the loop ends
+    ASSERT_TRUE(sound_runs(0.2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->player->length() > 1; }, 2000));  // probed
+    app->player_screen()->press_play_button();                                      // pause
+    app->update_progress();  // a tick finds it paused and the loop ends
     EXPECT_FALSE(app->player->loop_running());
     app->player_screen()->press_play_button();  // resume
     EXPECT_TRUE(app->player->loop_running());
-    EXPECT_TRUE(wait_for([&] { return app->player_screen()->button_text() == "Play"; }, 3500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fake_sound->paused(); }, 2000));
+    fake_sound->play_for(1.4);  // past the track's 1.5 s
+    // The resumed loop's own next tick finds the end.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return app->player_screen()->button_text() == "Play"; }, 10000));
+    EXPECT_FALSE(app->player->playing());
 }
 
 TEST_F(AppPlaybackTest, SwitchingScreensLeavesPlaybackAlone) {
