@@ -35,7 +35,8 @@ class PlayerScreen;
 class TitleListModel;
 struct RowMenuPlace;
 
-// The application: the main window's widgets, all user-interface state and every operation.
+// The application: the main window with the library screen's widgets and the player screen (a
+// widget of its own, which owns its widgets), all user-interface state and every operation.
 // Members are defined in the folder of the feature they belong to; each group below names the
 // file that defines it.
 class TonnelixApp {
