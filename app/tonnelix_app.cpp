@@ -52,10 +52,10 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
 
     build_library_screen();
     build_player_screen();
-    watch_player();
+    report_player_failures();
     bind_library_keys();
     accept_drops();
-    bind_player_keys();
+    bind_media_keys();
     build_right_click_menu();
 
     load_library();

@@ -23,7 +23,6 @@ class QListView;
 class QListWidget;
 class QMenu;
 class QPushButton;
-class QSlider;
 class QTimer;
 class QUrl;
 
@@ -31,11 +30,13 @@ namespace tonnelix {
 
 class AudioOutput;
 class Player;
+class PlayerScreen;
 
 class TitleListModel;
 struct RowMenuPlace;
 
-// The application: the main window's widgets, all user-interface state and every operation.
+// The application: the main window with the library screen's widgets and the player screen (a
+// widget of its own, which owns its widgets), all user-interface state and every operation.
 // Members are defined in the folder of the feature they belong to; each group below names the
 // file that defines it.
 class TonnelixApp {
@@ -193,14 +194,8 @@ class TonnelixApp {
     QPushButton* load_playlist_button = nullptr;
     QPushButton* go_to_player_button = nullptr;
 
-    // Player screen.
-    QFrame* player_frame = nullptr;
-    QLabel* song_title = nullptr;
-    QLabel* progress_label = nullptr;
-    QSlider* progress_scale = nullptr;
-    QLabel* progress_value_label = nullptr;  // the slider's value, shown above it
-    QPushButton* play_button = nullptr;
-    QPushButton* back_button = nullptr;
+    // The player screen, a view of `player`; tests drive it as a user does.
+    PlayerScreen* player_screen() const { return player_frame; }
 
   private:
     // app/tonnelix_app.cpp
@@ -217,18 +212,16 @@ class TonnelixApp {
     void bind_library_keys();
     // library/drop.cpp
     void accept_drops();
-    // playback/player_screen.cpp: the player screen, a view of Player.
+    // playback/app_player_screen.cpp
+    // Places the player screen, hidden, and has its requests run the operations.
     void build_player_screen();
-    void watch_player();
-    void show_track();
-    void show_progress(double seconds);
-    void describe_position(double seconds);
-    void show_idle(double length);
-    void show_play_button();
+    // Shows a box when a track would not play or the sound output went away.
+    void report_player_failures();
     // playback/player_keys.cpp
-    void bind_player_keys();
-    // Seeks `step` seconds from the position (the start with none), as the slider would.
-    void seek_from_keys(std::optional<int> step);
+    // The keyboard's media keys, anywhere in the main window.
+    void bind_media_keys();
+
+    PlayerScreen* player_frame = nullptr;  // beside main_frame in the window, one of them shown
 
     bool close_pending_ = false;
     std::optional<RowId> active_playlist_id_;

@@ -28,10 +28,6 @@ class ReadableFile {
     // Reads up to `size` bytes at the offset and moves past them; gives how many (0 at the end).
     // Throws std::runtime_error with the system's reason when the read fails.
     std::size_t read(char* out, std::size_t size);
-    // Reads `size` bytes (fewer at the file's end) and moves past them when all of them are in
-    // the system's memory already; no value, the offset left unspecified, when some would come
-    // from the disk. Where the system cannot tell, it reads as read() does.
-    std::optional<std::size_t> read_if_in_memory(char* out, std::size_t size);
     // Moves the offset to `offset` from `from`; gives the new offset from the start, or -1.
     std::int64_t seek(std::int64_t offset, From from);
     // Reads up to `size` bytes at `offset` from the start, whatever the offset of read() and

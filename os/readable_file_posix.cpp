@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,31 +51,6 @@ std::size_t ReadableFile::read(char* out, std::size_t size) {
         if (got >= 0) return std::size_t(got);
         if (errno != EINTR) throw std::runtime_error(std::strerror(errno));
     }
-}
-
-std::optional<std::size_t> ReadableFile::read_if_in_memory(char* out, std::size_t size) {
-    const off_t from = ::lseek(int(handle_), 0, SEEK_CUR);
-    if (from < 0) throw std::runtime_error(std::strerror(errno));
-    std::size_t done = 0;
-    while (done < size) {
-        iovec part{out + done, size - done};
-        // A read that would wait gives what is in memory first, then EAGAIN.
-        const ssize_t got = ::preadv2(int(handle_), &part, 1, from + off_t(done), RWF_NOWAIT);
-        if (got == 0) break;  // the file's end
-        if (got > 0) {
-            done += std::size_t(got);
-            continue;
-        }
-        if (errno == EAGAIN) return std::nullopt;
-        if (errno == EOPNOTSUPP || errno == ENOSYS) {
-            // This file system cannot tell: the rest is read as read() does.
-            ::lseek(int(handle_), from + off_t(done), SEEK_SET);
-            return done + read(out + done, size - done);
-        }
-        if (errno != EINTR) throw std::runtime_error(std::strerror(errno));
-    }
-    ::lseek(int(handle_), from + off_t(done), SEEK_SET);
-    return done;
 }
 
 std::int64_t ReadableFile::seek(std::int64_t offset, From from) {

@@ -65,11 +65,6 @@ std::size_t ReadableFile::read(char* out, std::size_t size) {
     return got;
 }
 
-std::optional<std::size_t> ReadableFile::read_if_in_memory(char* out, std::size_t size) {
-    // Windows cannot say without reading whether a read would wait on the disk.
-    return read(out, size);
-}
-
 std::int64_t ReadableFile::seek(std::int64_t offset, From from) {
     const DWORD method = from == From::start     ? FILE_BEGIN
                          : from == From::current ? FILE_CURRENT

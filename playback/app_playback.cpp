@@ -3,12 +3,12 @@
 #include <QFrame>
 #include <QItemSelectionModel>
 #include <QListView>
-#include <QPushButton>
 
 #include "app/tonnelix_app.h"
 #include "library/title_list_model.h"
 #include "playback/duration_probe.h"
 #include "playback/player.h"
+#include "playback/player_screen.h"
 #include "store/library_store.h"
 
 namespace tonnelix {
@@ -26,8 +26,8 @@ void TonnelixApp::show_player() {
     // Shown before the other is hidden, so the focus always has a visible control to move to.
     player_frame->show();
     main_frame->hide();
-    root->adjustSize();  // the window takes the size of the screen it shows
-    play_button->setFocus(Qt::OtherFocusReason);  // so Space pauses at once
+    root->adjustSize();                 // the window takes the size of the screen it shows
+    player_frame->focus_play_button();  // so Space pauses at once
 }
 
 void TonnelixApp::show_library() {

@@ -35,32 +35,18 @@ bool is_wave(Head head) {
            head.substr(8, 4) == "WAVE";
 }
 
-// Reads up to `size` bytes at `offset`; with `may_wait` false, only when they are in memory
-// already (no value otherwise).
-std::optional<std::size_t> read_at(os::ReadableFile& file, std::uint64_t offset, char* out,
-                                   std::size_t size, bool may_wait) {
-    if (file.seek(std::int64_t(offset), os::ReadableFile::From::start) < 0) return 0;
-    if (may_wait) return file.read(out, size);
-    return file.read_if_in_memory(out, size);
-}
-
 // True when "fLaC" follows the ID3v2 tags the file begins with (some taggers put one first, and
 // a cover picture in it makes it any size), each skipped by its size as libFLAC does; `head` is
-// the file's first bytes. No value when bytes past `head` are needed, are not in memory, and may
-// not be waited for.
-std::optional<bool> is_flac(os::ReadableFile& file, Head head, bool may_wait) {
+// the file's first bytes.
+bool is_flac(os::ReadableFile& file, Head head) {
     std::uint64_t at = 0;
     std::array<char, 10> past_head{};
     for (int tags = 0; tags <= kMostTags; ++tags) {
-        Head here;
-        if (at + past_head.size() <= head.size()) {
-            here = head.substr(at, past_head.size());
-        } else {
-            const std::optional<std::size_t> got =
-                read_at(file, at, past_head.data(), past_head.size(), may_wait);
-            if (!got) return std::nullopt;
-            here = Head(past_head.data(), *got);
-        }
+        const Head here =
+            at + past_head.size() <= head.size()
+                ? head.substr(at, past_head.size())
+                : Head(past_head.data(),
+                       file.read_at(std::int64_t(at), past_head.data(), past_head.size()));
         const std::uint64_t tag = id3_size(here);
         if (tag == 0) return here.substr(0, 4) == "fLaC";
         at += tag;
@@ -82,83 +68,46 @@ bool is_mp3(Head head) {
     return false;
 }
 
-FileVerdict refused(std::string reason) {
-    return FileVerdict{FileVerdict::Kind::refused, std::move(reason)};
-}
+}  // namespace
 
-// The check of the open file's first bytes; with `may_wait` false, no value when they would come
-// from the disk.
-std::optional<FileVerdict> check_open(os::ReadableFile& file, const std::string& file_path,
-                                      bool may_wait) {
+std::optional<std::string> reason_not_to_play(os::ReadableFile& file,
+                                              const std::string& file_path) {
     const AudioFormat* format = audio_format_of(file_path);
     // No ending to hold it to: the mixer goes by the content.
-    if (!format) return FileVerdict{FileVerdict::Kind::fine, {}};
+    if (!format) return std::nullopt;
     std::array<char, 16 * 1024> bytes{};
-    std::size_t got = 0;
     bool matches = false;
     try {
-        if (may_wait) {
-            got = file.read_at(0, bytes.data(), bytes.size());
-        } else if (std::optional<std::size_t> read =
-                       file.read_if_in_memory(bytes.data(), bytes.size())) {
-            got = *read;
-        } else {
-            return std::nullopt;
-        }
-        const Head head(bytes.data(), got);
+        const Head head(bytes.data(), file.read_at(0, bytes.data(), bytes.size()));
         switch (format->kind) {
             case AudioKind::wav:
                 matches = is_wave(head);
                 break;
-            case AudioKind::flac: {
-                const std::optional<bool> flac = is_flac(file, head, may_wait);
-                if (!flac) return std::nullopt;
-                matches = *flac;
+            case AudioKind::flac:
+                matches = is_flac(file, head);
                 break;
-            }
             case AudioKind::mp3:
                 matches = is_mp3(head);
                 break;
         }
     } catch (const std::runtime_error& e) {
-        return refused(e.what());
+        return e.what();
     }
-    if (!matches) return refused("le contenu du fichier ne correspond pas à son extension");
-    return FileVerdict{FileVerdict::Kind::fine, {}};
+    if (!matches) return "le contenu du fichier ne correspond pas à son extension";
+    return std::nullopt;
 }
 
-// The check itself; with `may_wait` false, no value when its bytes would come from the disk.
-std::optional<FileVerdict> check(const std::string& file_path, bool may_wait) {
+std::optional<std::string> reason_not_to_play(const std::string& file_path) {
     const std::filesystem::path path = os::path_of(file_path);
-    if (std::optional<std::string> why = os::not_a_regular_file(path)) return refused(*why);
-    if (!audio_format_of(file_path)) return FileVerdict{FileVerdict::Kind::fine, {}};
+    if (std::optional<std::string> why = os::not_a_regular_file(path)) return why;
+    if (!audio_format_of(file_path)) return std::nullopt;
     try {
         // Opened apart from the check above, in case the path became something else since.
         os::ReadableFile file(path);
-        return check_open(file, file_path, may_wait);
+        return reason_not_to_play(file, file_path);
     } catch (const std::runtime_error& e) {
-        return refused(e.what());
+        return e.what();
     }
-}
-
-}  // namespace
-
-std::optional<std::string> reason_not_to_play(const std::string& file_path) {
-    const FileVerdict verdict = *check(file_path, true);
-    if (verdict.kind == FileVerdict::Kind::refused) return verdict.reason;
-    return std::nullopt;
-}
-
-std::optional<std::string> reason_not_to_play(os::ReadableFile& file,
-                                              const std::string& file_path) {
-    const FileVerdict verdict = *check_open(file, file_path, true);
-    if (verdict.kind == FileVerdict::Kind::refused) return verdict.reason;
-    return std::nullopt;
-}
-
-FileVerdict check_without_waiting(const std::string& file_path) {
-    if (std::optional<FileVerdict> verdict = check(file_path, false)) return *verdict;
-    return FileVerdict{FileVerdict::Kind::undecided, {}};
 }
 
 }  // namespace tonnelix

@@ -19,19 +19,4 @@ std::optional<std::string> reason_not_to_play(const std::string& file_path);
 // opening itself refused what is not a regular file. Reads at offset 0, whatever the file's own.
 std::optional<std::string> reason_not_to_play(os::ReadableFile& file, const std::string& file_path);
 
-// What reason_not_to_play would say, when it can say it without waiting on the disk.
-struct FileVerdict {
-    enum class Kind {
-        fine,       // the mixer may have it
-        refused,    // for `reason`
-        undecided,  // its first bytes are not in memory: only a read from the disk can tell
-    };
-    Kind kind;
-    std::string reason;
-};
-
-// The check of reason_not_to_play, for the event loop: the file's type and its name are asked of
-// the system, but its bytes are read only when they are in memory already.
-FileVerdict check_without_waiting(const std::string& file_path);
-
 }  // namespace tonnelix

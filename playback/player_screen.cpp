@@ -1,29 +1,35 @@
-// TonnelixApp's members for the player screen, a view of Player.
+// The player screen: its widgets, and how it shows what Player says.
+
+#include "playback/player_screen.h"
 
 #include <QBoxLayout>
-#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
-#include "app/tonnelix_app.h"
 #include "playback/format_time.h"
 #include "playback/player.h"
-#include "ui/diagnostics.h"
-#include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/look.h"
 
 namespace tonnelix {
 
-void TonnelixApp::build_player_screen() {
-    auto [frame, layout] = look::dark_screen(root, QStringLiteral("player_frame"));
-    player_frame = frame;
-    player_frame->hide();
+PlayerScreen::PlayerScreen(const Player& player, QWidget* parent)
+    : QFrame(parent), player_(player) {
+    setObjectName(QStringLiteral("player_frame"));
+    hide();
+    build();
+    bind_keys();
+    watch_player();
+}
 
+void PlayerScreen::build() {
+    look::paint_dark(this);
+    QBoxLayout* layout = look::stacked_layout(this);
     const QString white_text = QStringLiteral("color: %1;").arg(look::kButtonText);
 
-    song_title = new QLabel(player_frame);
+    song_title = new QLabel(this);
+    song_title->setObjectName(QStringLiteral("song_title"));
     song_title->setFont(look::arial(20));
     song_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     song_title->setStyleSheet(white_text);
@@ -32,17 +38,20 @@ void TonnelixApp::build_player_screen() {
     song_title->setFixedHeight(title_box.height());
     look::place(layout, song_title, 0, /*stretch=*/true);
 
-    progress_label = new QLabel(QStringLiteral("00:00 / 00:00"), player_frame);
+    progress_label = new QLabel(QStringLiteral("00:00 / 00:00"), this);
+    progress_label->setObjectName(QStringLiteral("progress_label"));
     progress_label->setFont(look::arial(14));
     progress_label->setStyleSheet(white_text);
     look::place(layout, progress_label, 0);
 
     // The slider shows its current value above the trough.
-    progress_value_label = new QLabel(QStringLiteral("0"), player_frame);
+    progress_value_label = new QLabel(QStringLiteral("0"), this);
+    progress_value_label->setObjectName(QStringLiteral("progress_value_label"));
     progress_value_label->setStyleSheet(white_text);
     look::place(layout, progress_value_label, 0);
 
-    progress_scale = new QSlider(Qt::Horizontal, player_frame);
+    progress_scale = new QSlider(Qt::Horizontal, this);
+    progress_scale->setObjectName(QStringLiteral("progress_scale"));
     progress_scale->setRange(0, 100);
     progress_scale->setSingleStep(1);
     progress_scale->setFixedSize(500, 50);
@@ -55,113 +64,131 @@ void TonnelixApp::build_player_screen() {
                        " width: 30px; }"
                        "QSlider::handle:horizontal:focus { border: 2px solid %4; }")
             .arg(look::kBackground, look::kButtonBackground, look::kButtonText, look::kFocus));
-    QObject::connect(progress_scale, &QSlider::valueChanged, progress_value_label,
-                     [label = progress_value_label](int value) { label->setNum(value); });
+    connect(progress_scale, &QSlider::valueChanged, progress_value_label,
+            [label = progress_value_label](int value) { label->setNum(value); });
     look::place(layout, progress_scale, 0);
     // Only the user's own moves seek: a drag when released, a click or a key at once; a tick's
     // setValue triggers no action.
-    QObject::connect(progress_scale, &QSlider::sliderReleased, root,
-                     handler("seek_song", [this] { seek_song(progress_scale->value()); }));
-    QObject::connect(progress_scale, &QSlider::actionTriggered, root,
-                     handler("seek_song", [this](int action) {
-                         if (action == QAbstractSlider::SliderMove) return;
-                         seek_song(progress_scale->sliderPosition());
-                     }));
+    connect(progress_scale, &QSlider::sliderReleased, this,
+            [this] { emit seek_asked(progress_scale->value()); });
+    connect(progress_scale, &QSlider::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderMove) return;
+        emit seek_asked(progress_scale->sliderPosition());
+    });
 
-    play_button = look::push_button(QStringLiteral("Pause"), 12, 10, 2, player_frame);
+    play_button = look::push_button(QStringLiteral("Pause"), 12, 10, 2, this);
+    play_button->setObjectName(QStringLiteral("play_button"));
     look::place(layout, play_button, 10);
-    QObject::connect(play_button, &QPushButton::clicked, root,
-                     handler("toggle_play", [this] { toggle_play(); }));
+    connect(play_button, &QPushButton::clicked, this, &PlayerScreen::toggle_play_asked);
 
-    back_button =
-        look::push_button(QStringLiteral("Retour à la bibliothèque"), 15, 20, 2, player_frame);
+    back_button = look::push_button(QStringLiteral("Retour à la bibliothèque"), 15, 20, 2, this);
+    back_button->setObjectName(QStringLiteral("back_button"));
     look::place(layout, back_button, 10);
-    QObject::connect(back_button, &QPushButton::clicked, root,
-                     handler("show_library", [this] { show_library(); }));
+    connect(back_button, &QPushButton::clicked, this, &PlayerScreen::library_asked);
 
     layout->addStretch();  // spare room goes below, the widgets stay stacked from the top
 }
 
-void TonnelixApp::watch_player() {
-    // Each view slot has its widget as context, so it goes with the window.
-    QObject::connect(player.get(), &Player::trackChanged, song_title,
-                     handler("show_track", [this] { show_track(); }));
-    QObject::connect(player.get(), &Player::statusChanged, play_button,
-                     handler("show_play_button", [this] { show_play_button(); }));
-    QObject::connect(player.get(), &Player::progressed, progress_label,
-                     handler("show_progress", [this](double seconds) { show_progress(seconds); }));
-    QObject::connect(
-        player.get(), &Player::seeked, progress_scale,
-        handler("describe_position", [this](double seconds) { describe_position(seconds); }));
-    QObject::connect(player.get(), &Player::ended, progress_label,
-                     handler("show_idle", [this] { show_idle(player->length()); }));
-    QObject::connect(
-        player.get(), &Player::failed, progress_label,
-        handler("play_song", [this](const QString& file_path, const QString& reason) {
-            show_idle(0);
-            // The box names the file; the terminal also says why it would not play.
-            write_diagnostic("Impossible de lire le fichier : ",
-                             (file_path + QStringLiteral(" : ") + reason).toStdString());
-            // The refusal comes from the sound thread, maybe while another box is up: this one
-            // waits for it rather than open inside it.
-            busy.when_idle([this, file_path] {
-                guarded("play_song", [&] {
-                    if (!root) return;
-                    dialogs.error(
-                        root, QStringLiteral("Impossible de lire le fichier : %1").arg(file_path));
-                });
-            });
-        }));
-    QObject::connect(player.get(), &Player::outputLost, play_button,
-                     handler("output_lost", [this](const QString& reason) {
-                         write_diagnostic("Sortie audio perdue : ", reason.toStdString());
-                         dialogs.error(
-                             root, QStringLiteral("La sortie audio a été perdue : %1").arg(reason));
-                     }));
-    QObject::connect(player.get(), &Player::outputUnavailable, play_button,
-                     handler("output_unavailable", [this](const QString& reason) {
-                         write_diagnostic("Sortie audio indisponible : ", reason.toStdString());
-                         dialogs.error(
-                             root,
-                             QStringLiteral("La sortie audio est indisponible : %1").arg(reason));
-                     }));
+void PlayerScreen::watch_player() {
+    // The screen is each slot's context, so the slots go with it.
+    connect(&player_, &Player::trackChanged, this, handler("show_track", [this] { show_track(); }));
+    connect(&player_, &Player::statusChanged, this,
+            handler("show_play_button", [this] { show_play_button(); }));
+    connect(&player_, &Player::progressed, this,
+            handler("show_progress", [this](double seconds) { show_progress(seconds); }));
+    connect(&player_, &Player::seeked, this,
+            handler("describe_position", [this](double seconds) { describe_position(seconds); }));
+    connect(&player_, &Player::ended, this,
+            handler("show_idle", [this] { show_idle(player_.length()); }));
+    // The box that says so is the application's; the screen only goes idle.
+    connect(&player_, &Player::failed, this, handler("show_idle", [this] { show_idle(0); }));
 }
 
-void TonnelixApp::show_track() {
-    song_title->setText(player->title());
-    if (player->has_track()) progress_scale->setRange(0, whole_seconds(player->length()));
+void PlayerScreen::focus_play_button() {
+    play_button->setFocus(Qt::OtherFocusReason);
+}
+
+QString PlayerScreen::shown_title() const {
+    return song_title->text();
+}
+
+QString PlayerScreen::shown_time() const {
+    return progress_label->text();
+}
+
+QString PlayerScreen::button_text() const {
+    return play_button->text();
+}
+
+int PlayerScreen::slider_value() const {
+    return progress_scale->value();
+}
+
+int PlayerScreen::slider_minimum() const {
+    return progress_scale->minimum();
+}
+
+int PlayerScreen::slider_maximum() const {
+    return progress_scale->maximum();
+}
+
+QString PlayerScreen::slider_description() const {
+    return progress_scale->accessibleDescription();
+}
+
+void PlayerScreen::press_play_button() {
+    play_button->click();
+}
+
+void PlayerScreen::press_back_button() {
+    back_button->click();
+}
+
+void PlayerScreen::move_slider(QAbstractSlider::SliderAction action) {
+    progress_scale->triggerAction(action);
+}
+
+void PlayerScreen::drag_slider_to(int seconds) {
+    progress_scale->setSliderDown(true);
+    progress_scale->setSliderPosition(seconds);
+    progress_scale->setSliderDown(false);
+}
+
+void PlayerScreen::show_track() {
+    song_title->setText(player_.title());
+    if (player_.has_track()) progress_scale->setRange(0, whole_seconds(player_.length()));
     // A length known only now (it is probed off the event loop) shows at once, not at the next
     // tick.
-    if (player->playing()) show_progress(player->position());
+    if (player_.playing()) show_progress(player_.position());
     show_play_button();
 }
 
-void TonnelixApp::show_progress(double seconds) {
+void PlayerScreen::show_progress(double seconds) {
     if (!progress_scale->isSliderDown()) progress_scale->setValue(whole_seconds(seconds));
     progress_label->setText(format_time(seconds) + QStringLiteral(" / ") +
-                            format_time(player->length()));
+                            format_time(player_.length()));
     describe_position(seconds);
 }
 
-void TonnelixApp::describe_position(double seconds) {
+void PlayerScreen::describe_position(double seconds) {
     // A screen reader reads the slider as a time, not as a bare number of seconds.
     progress_scale->setAccessibleDescription(format_time(seconds) + QStringLiteral(" sur ") +
-                                             format_time(player->length()));
+                                             format_time(player_.length()));
 }
 
-void TonnelixApp::show_idle(double length) {
+void PlayerScreen::show_idle(double length) {
     progress_scale->setValue(0);
     progress_label->setText(QStringLiteral("00:00 / ") + format_time(length));
     progress_scale->setAccessibleDescription(QStringLiteral("00:00 sur ") + format_time(length));
     show_play_button();
 }
 
-void TonnelixApp::show_play_button() {
+void PlayerScreen::show_play_button() {
     // "Play" once a track has stopped (or would not start): pressing it starts that track again.
     QString text = QStringLiteral("Pause");
-    if (player->paused()) {
+    if (player_.paused()) {
         text = QStringLiteral("Reprendre");
-    } else if (!player->playing() && player->file_path()) {
+    } else if (!player_.playing() && player_.file_path()) {
         text = QStringLiteral("Play");
     }
     play_button->setText(text);

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "support/app_fixture.h"
+#include "support/screen_controls.h"
 #include "support/windows.h"
 
 namespace tonnelix {
@@ -90,7 +91,8 @@ TEST_F(AccessibilityTest, EveryFocusableControlOfEveryWindowHasAName) {
 
     app->play_song_by_title("Alpha");
     EXPECT_EQ(nameless(root), QStringList{}) << "player screen";
-    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(app->progress_scale);
+    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(
+        test_support::control_of(app->player_screen(), "progress_scale"));
     EXPECT_EQ(slider->text(QAccessible::Name), "Position dans la chanson");
     // The length is probed off the event loop, and said as soon as it is known.
     EXPECT_TRUE(QTest::qWaitFor(

@@ -99,15 +99,15 @@ TEST_F(AppPlaybackTest, ADoubleClickPlaysTheTitleOnThePlayerScreen) {
     start();
     root->show();
     double_click("Deux secondes");
-    EXPECT_TRUE(app->player_frame->isVisible());
+    EXPECT_TRUE(app->player_screen()->isVisible());
     EXPECT_FALSE(app->main_frame->isVisible());
-    EXPECT_EQ(app->song_title->text(), "Deux secondes");
+    EXPECT_EQ(app->player_screen()->shown_title(), "Deux secondes");
     // The length is probed off the event loop, and shown as soon as it is known.
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return app->progress_label->text() == "00:00 / 00:02"; }, 2000))
-        << app->progress_label->text().toStdString();
-    EXPECT_EQ(app->progress_scale->maximum(), 2);
-    EXPECT_EQ(app->play_button->text(), "Pause");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return app->player_screen()->shown_time() == "00:00 / 00:02"; }, 2000))
+        << app->player_screen()->shown_time().toStdString();
+    EXPECT_EQ(app->player_screen()->slider_maximum(), 2);
+    EXPECT_EQ(app->player_screen()->button_text(), "Pause");
     EXPECT_TRUE(app->player->playing());
     EXPECT_FALSE(app->player->paused());
     EXPECT_TRUE(audio->is_active());
@@ -121,15 +121,15 @@ TEST_F(AppPlaybackTest, PauseHoldsThePositionAndResumeGoesOn) {
     start();
     app->play_song_by_title("Piste");
     ASSERT_TRUE(sound_runs(0.4));
-    app->play_button->click();
-    EXPECT_EQ(app->play_button->text(), "Reprendre");
+    app->player_screen()->press_play_button();
+    EXPECT_EQ(app->player_screen()->button_text(), "Reprendre");
     ASSERT_TRUE(QTest::qWaitFor([&] { return fake_sound->paused(); }, 2000));
     long long held = position();
     EXPECT_GT(held, 200);
     fake_sound->play_for(0.4);
     EXPECT_NEAR(position(), held, 50);
-    app->play_button->click();
-    EXPECT_EQ(app->play_button->text(), "Pause");
+    app->player_screen()->press_play_button();
+    EXPECT_EQ(app->player_screen()->button_text(), "Pause");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fake_sound->paused(); }, 2000));
     fake_sound->play_for(0.3);
     EXPECT_GT(position(), held + 150);
@@ -140,15 +140,16 @@ TEST_F(AppPlaybackTest, TheSliderSeeksOnlyWhenTheUserMovesIt) {
     start();
     app->play_song_by_title("Piste");
     // The slider has its range once the length is known (probed off the event loop).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->progress_scale->maximum() == 2; }, 2000));
-    app->progress_scale->triggerAction(QAbstractSlider::SliderSingleStepAdd);  // a key press
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->player_screen()->slider_maximum() == 2; }, 2000));
+    app->player_screen()->move_slider(QAbstractSlider::SliderSingleStepAdd);  // a key press
     EXPECT_GE(position(), 1000);
     EXPECT_LT(position(), 1500);
-    app->progress_scale->setValue(0);  // as a tick does: no seek
+    emit app->player->progressed(0);  // a tick's road onto the slider: no seek
+    EXPECT_EQ(app->player_screen()->slider_value(), 0);
     EXPECT_GE(position(), 1000);
     // The next tick shows the stream's own position, after the seek.
     app->update_progress();
-    EXPECT_EQ(app->progress_label->text(), "00:01 / 00:02");
+    EXPECT_EQ(app->player_screen()->shown_time(), "00:01 / 00:02");
 }
 
 TEST_F(AppPlaybackTest, ASecondTrackStopsTheFirst) {
@@ -158,7 +159,7 @@ TEST_F(AppPlaybackTest, ASecondTrackStopsTheFirst) {
     app->play_song_by_title("Un");
     QTest::qWait(500);
     app->play_song_by_title("Deux");
-    EXPECT_EQ(app->song_title->text(), "Deux");
+    EXPECT_EQ(app->player_screen()->shown_title(), "Deux");
     EXPECT_LT(position(), 200);  // the new track, from its start
     EXPECT_TRUE(app->player->loop_running());
 }
@@ -169,14 +170,14 @@ TEST_F(AppPlaybackTest, AShortTracksEndResetsThePlayerAndPlayStartsItAgain) {
     app->play_song_by_title("Court");
     ASSERT_TRUE(app->player->playing());
     ASSERT_TRUE(wait_for([&] { return !app->player->playing(); }, 2500));
-    EXPECT_EQ(app->play_button->text(), "Play");
-    EXPECT_EQ(app->progress_scale->value(), 0);
-    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:00");
+    EXPECT_EQ(app->player_screen()->button_text(), "Play");
+    EXPECT_EQ(app->player_screen()->slider_value(), 0);
+    EXPECT_EQ(app->player_screen()->shown_time(), "00:00 / 00:00");
     EXPECT_FALSE(audio->is_active());
 
-    app->play_button->click();
+    app->player_screen()->press_play_button();
     EXPECT_TRUE(app->player->playing());
-    EXPECT_EQ(app->play_button->text(), "Pause");
+    EXPECT_EQ(app->player_screen()->button_text(), "Pause");
     EXPECT_LT(position(), 200);
 }
 
@@ -186,27 +187,37 @@ TEST_F(AppPlaybackTest, AStopLeavesTheScreenIdleAndPlayStartsTheTrackAgain) {
     app->play_song_by_title("Piste");
     QTest::qWait(300);
     app->player->stop();  // as the desktop's media controls stop it
-    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:02");
-    EXPECT_EQ(app->progress_scale->value(), 0);
-    EXPECT_EQ(app->play_button->text(), "Play");
+    EXPECT_EQ(app->player_screen()->shown_time(), "00:00 / 00:02");
+    EXPECT_EQ(app->player_screen()->slider_value(), 0);
+    EXPECT_EQ(app->player_screen()->button_text(), "Play");
     EXPECT_FALSE(audio->is_active());
     EXPECT_FALSE(app->player->loop_running());
-    app->play_button->click();
-    EXPECT_EQ(app->play_button->text(), "Pause");
+    app->player_screen()->press_play_button();
+    EXPECT_EQ(app->player_screen()->button_text(), "Pause");
     EXPECT_TRUE(audio->is_active());
     EXPECT_LT(position(), 200);
 }
 
+// On the fake sound: the loop's tick is stepped while paused, and the track reaches its end only
+// when the test plays it there.
 TEST_F(AppPlaybackTest, AResumeAfterTheLoopEndedStillNoticesTheEnd) {
+    use_fake_sound();
     add("Piste", "tone_one_and_half.WAV");
     start();
     app->play_song_by_title("Piste");
-    app->play_button->click();  // pause
-    QTest::qWait(1200);         // a tick finds it paused and the loop ends
+    ASSERT_TRUE(sound_runs(0.2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->player->length() > 1; }, 2000));  // probed
+    app->player_screen()->press_play_button();                                      // pause
+    app->update_progress();  // a tick finds it paused and the loop ends
     EXPECT_FALSE(app->player->loop_running());
-    app->play_button->click();  // resume
+    app->player_screen()->press_play_button();  // resume
     EXPECT_TRUE(app->player->loop_running());
-    EXPECT_TRUE(wait_for([&] { return app->play_button->text() == "Play"; }, 3500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fake_sound->paused(); }, 2000));
+    fake_sound->play_for(1.4);  // past the track's 1.5 s
+    // The resumed loop's own next tick finds the end.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return app->player_screen()->button_text() == "Play"; }, 10000));
+    EXPECT_FALSE(app->player->playing());
 }
 
 TEST_F(AppPlaybackTest, SwitchingScreensLeavesPlaybackAlone) {
@@ -215,14 +226,14 @@ TEST_F(AppPlaybackTest, SwitchingScreensLeavesPlaybackAlone) {
     start();
     root->show();
     app->play_song_by_title("Piste");
-    app->back_button->click();
+    app->player_screen()->press_back_button();
     EXPECT_TRUE(app->main_frame->isVisible());
-    EXPECT_FALSE(app->player_frame->isVisible());
+    EXPECT_FALSE(app->player_screen()->isVisible());
     ASSERT_TRUE(sound_runs(0.3));
     EXPECT_TRUE(audio->is_active());
     EXPECT_GT(position(), 200);
     app->go_to_player_button->click();
-    EXPECT_TRUE(app->player_frame->isVisible());
+    EXPECT_TRUE(app->player_screen()->isVisible());
     EXPECT_TRUE(app->player->playing());
 }
 
@@ -230,10 +241,10 @@ TEST_F(AppPlaybackTest, TheScreenCanBeShownBeforeAnythingPlayed) {
     start();
     root->show();
     app->go_to_player_button->click();
-    EXPECT_TRUE(app->player_frame->isVisible());
-    EXPECT_EQ(app->song_title->text(), "");
-    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:00");
-    EXPECT_EQ(app->progress_scale->value(), 0);
+    EXPECT_TRUE(app->player_screen()->isVisible());
+    EXPECT_EQ(app->player_screen()->shown_title(), "");
+    EXPECT_EQ(app->player_screen()->shown_time(), "00:00 / 00:00");
+    EXPECT_EQ(app->player_screen()->slider_value(), 0);
 }
 
 TEST_F(AppPlaybackTest, ALengthTheProbeCannotReadComesFromTheStream) {
@@ -247,7 +258,7 @@ TEST_F(AppPlaybackTest, ALengthTheProbeCannotReadComesFromTheStream) {
     EXPECT_NE(out.find("Format de fichier non supporté"), std::string::npos);
     EXPECT_TRUE(app->player->playing());  // not stopped at the first tick
     // Known once the stream runs.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app->progress_scale->maximum() == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->player_screen()->slider_maximum() == 2; }, 2000));
     EXPECT_TRUE(app->player->playing());
 }
 
@@ -294,9 +305,9 @@ TEST_P(UnplayableTest, ShowsTheErrorAndLeavesThePlayerIdle) {
     EXPECT_EQ(dialogs.messages,
               (std::vector<ShownMessage>{
                   {MessageKind::error, "Erreur", "Impossible de lire le fichier : " + file}}));
-    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:00");
-    EXPECT_EQ(app->progress_scale->value(), 0);
-    EXPECT_EQ(app->play_button->text(), "Play");
+    EXPECT_EQ(app->player_screen()->shown_time(), "00:00 / 00:00");
+    EXPECT_EQ(app->player_screen()->slider_value(), 0);
+    EXPECT_EQ(app->player_screen()->button_text(), "Play");
     EXPECT_FALSE(app->player->playing());
     EXPECT_FALSE(audio->is_active());  // the earlier track is stopped too
     EXPECT_FALSE(app->player->loop_running());

@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "os/paths.h"
 #include "os/readable_file.h"
@@ -18,7 +17,6 @@ namespace tonnelix {
 namespace {
 
 using test_support::WorkdirTest;
-using Kind = FileVerdict::Kind;
 
 const std::string kWrongContent = "le contenu du fichier ne correspond pas à son extension";
 
@@ -52,21 +50,20 @@ void behind_tags(const char* fixture, const std::string& tags, const std::string
 
 class FileCheckTest : public WorkdirTest, public ::testing::WithParamInterface<CheckCase> {};
 
-// The event loop's check says what the full one says, whenever the file's first bytes are in
-// memory, as a file just written or played has them.
-TEST_P(FileCheckTest, TheLoopsCheckAgreesWithTheFullOneOnAFileInMemory) {
+// The path's check, and the check of the file once open (the sound thread's), say the same.
+TEST_P(FileCheckTest, SaysWhyTheMixerMustNotHaveIt) {
     const std::string file = path(GetParam().file);
     if (GetParam().make) GetParam().make(file);
     const std::optional<std::string> reason = expected_reason(GetParam(), file);
     EXPECT_EQ(reason_not_to_play(file), reason);
-    const FileVerdict verdict = check_without_waiting(file);
-    EXPECT_EQ(verdict.kind, reason ? Kind::refused : Kind::fine);
-    EXPECT_EQ(verdict.reason, reason.value_or(""));
+    if (!std::filesystem::is_regular_file(os::path_of(file))) return;  // the opening refuses it
+    os::ReadableFile open(os::path_of(file));
+    EXPECT_EQ(reason_not_to_play(open, file), reason);
 }
 
-// A file whose bytes must come from the disk is left undecided, when its type and name alone do
-// not refuse it; the full check, on the sound thread, then gives the same answer as ever.
-TEST_P(FileCheckTest, TheLoopsCheckLeavesAFileOnTheDiskUndecided) {
+// The same answer when the file's bytes must come from the disk, as a file not played for long
+// has them.
+TEST_P(FileCheckTest, SaysTheSameOfAFileOnTheDisk) {
     const std::string file = path(GetParam().file);
     if (GetParam().make) GetParam().make(file);
     const bool on_disk = std::filesystem::is_regular_file(os::path_of(file)) &&
@@ -74,11 +71,7 @@ TEST_P(FileCheckTest, TheLoopsCheckLeavesAFileOnTheDiskUndecided) {
     if (on_disk && !test_support::drop_from_memory(file)) {
         GTEST_SKIP() << "the system keeps this file in memory";
     }
-    const std::optional<std::string> reason = expected_reason(GetParam(), file);
-    const FileVerdict verdict = check_without_waiting(file);
-    const bool read_needed = on_disk && std::string(GetParam().file).find('.') != std::string::npos;
-    EXPECT_EQ(verdict.kind, read_needed ? Kind::undecided : reason ? Kind::refused : Kind::fine);
-    EXPECT_EQ(reason_not_to_play(file), reason);
+    EXPECT_EQ(reason_not_to_play(file), expected_reason(GetParam(), file));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,30 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "ce n'est pas un fichier ordinaire"},
         CheckCase{"missing", "a.wav", nullptr, std::nullopt, true}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The read of what is in memory gives what a read gives, and moves on as it does.
-TEST_F(WorkdirTest, AReadOfWhatIsInMemoryReadsAsAReadDoes) {
-    const std::string file = path("bytes");
-    std::string bytes(10000, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
-    std::ofstream(os::path_of(file), std::ios::binary) << bytes;
-
-    os::ReadableFile in_memory(os::path_of(file));
-    std::vector<char> got(6000);
-    ASSERT_EQ(in_memory.read_if_in_memory(got.data(), got.size()),
-              std::optional<std::size_t>(6000));
-    EXPECT_EQ(std::string(got.data(), 6000), bytes.substr(0, 6000));
-    // The rest: fewer bytes than asked at the file's end, then none.
-    ASSERT_EQ(in_memory.read_if_in_memory(got.data(), got.size()),
-              std::optional<std::size_t>(4000));
-    EXPECT_EQ(std::string(got.data(), 4000), bytes.substr(6000));
-    EXPECT_EQ(in_memory.read_if_in_memory(got.data(), got.size()), std::optional<std::size_t>(0));
-
-    if (!test_support::drop_from_memory(file))
-        GTEST_SKIP() << "the system keeps this file in memory";
-    os::ReadableFile on_disk(os::path_of(file));
-    EXPECT_EQ(on_disk.read_if_in_memory(got.data(), got.size()), std::nullopt);
-}
 
 }  // namespace
 }  // namespace tonnelix

@@ -14,6 +14,7 @@
 #include "library/title_list_model.h"
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
+#include "support/screen_controls.h"
 #include "support/silence_wav.h"
 #include "support/windows.h"
 #include "ui/dialogs.h"
@@ -63,7 +64,7 @@ class FocusTest : public AppTest {
     }
     // The player screen is up with the focus on its pause button, then Escape goes back.
     void there_and_back_with_escape() {
-        EXPECT_EQ(QApplication::focusWidget(), app->play_button);
+        EXPECT_EQ(QApplication::focusWidget(), control_of(app->player_screen(), "play_button"));
         key(QKeyCombination(Qt::Key_Escape));
     }
 };
@@ -94,9 +95,9 @@ const FocusCase kWalks[] = {
      [](FocusTest& t) -> QWidget* {
          t.list_on("Alpha");
          FocusTest::key(QKeyCombination(Qt::Key_Return));
-         EXPECT_EQ(QApplication::focusWidget(), t.app->play_button);
+         EXPECT_EQ(QApplication::focusWidget(), control_of(t.app->player_screen(), "play_button"));
          FocusTest::key(QKeyCombination(Qt::Key_Tab));  // from the pause button to the back button
-         EXPECT_EQ(QApplication::focusWidget(), t.app->back_button);
+         EXPECT_EQ(QApplication::focusWidget(), control_of(t.app->player_screen(), "back_button"));
          FocusTest::key(QKeyCombination(Qt::Key_Space));
          return t.app->library_listbox;
      }},
@@ -127,7 +128,7 @@ const FocusCase kWalks[] = {
      [](FocusTest& t) -> QWidget* {
          t.app->import_button->setFocus();
          t.app->show_player();
-         return t.app->play_button;
+         return control_of(t.app->player_screen(), "play_button");
      }},
     // Windows that close.
     {"ThePlaylistsWindowGivesItBackToItsButton",

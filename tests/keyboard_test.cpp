@@ -14,6 +14,7 @@
 #include "library/title_list_model.h"
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
+#include "support/screen_controls.h"
 #include "support/silence_wav.h"
 #include "support/windows.h"
 
@@ -34,6 +35,7 @@ class KeyboardTest : public AppTest {
     }
 
     QListView* list() { return app->library_listbox; }
+    QWidget* pause_button() { return control_of(app->player_screen(), "play_button"); }
     int row_of(const QString& title) { return list_rows(list()).indexOf(title); }
     // Makes `title` the library list's current row, as arrow keys would, and focuses the list.
     QWidget* current(const QString& title) {
@@ -89,13 +91,13 @@ const KeyCase kKeys[] = {
     {"ReturnPlaysTheCurrentRow", [](KeyboardTest& t) { return t.current("Bravo"); },
      QKeyCombination(Qt::Key_Return),
      [](KeyboardTest& t) {
-         EXPECT_EQ(t.app->song_title->text(), "Bravo");
+         EXPECT_EQ(t.app->player_screen()->shown_title(), "Bravo");
          EXPECT_TRUE(t.app->player->playing());
-         EXPECT_TRUE(t.app->player_frame->isVisible());
+         EXPECT_TRUE(t.app->player_screen()->isVisible());
      }},
     {"EnterPlaysTheCurrentRow", [](KeyboardTest& t) { return t.current("Charlie"); },
      QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter),
-     [](KeyboardTest& t) { EXPECT_EQ(t.app->song_title->text(), "Charlie"); }},
+     [](KeyboardTest& t) { EXPECT_EQ(t.app->player_screen()->shown_title(), "Charlie"); }},
     {"MenuKeyPostsTheMenuForTheCurrentRow", [](KeyboardTest& t) { return t.current("Bravo"); },
      QKeyCombination(Qt::Key_Menu),
      [](KeyboardTest& t) {
@@ -109,7 +111,7 @@ const KeyCase kKeys[] = {
      [](KeyboardTest& t) {
          ASSERT_TRUE(t.shows_menu_with("Lire la musique"));
          ASSERT_TRUE(choose(shown_menu(t.root), "Lire la musique"));
-         EXPECT_EQ(t.app->song_title->text(), "Charlie");
+         EXPECT_EQ(t.app->player_screen()->shown_title(), "Charlie");
      }},
     {"CtrlFFocusesTheSearchFieldWithItsTextSelected",
      [](KeyboardTest& t) {
@@ -148,15 +150,15 @@ const KeyCase kKeys[] = {
     {"SpacePressesThePauseButton", [](KeyboardTest& t) { return t.playing_bravo(); },
      QKeyCombination(Qt::Key_Space),
      [](KeyboardTest& t) {
-         EXPECT_EQ(QApplication::focusWidget(), t.app->play_button);
+         EXPECT_EQ(QApplication::focusWidget(), t.pause_button());
          EXPECT_TRUE(t.app->player->paused());
-         EXPECT_EQ(t.app->play_button->text(), "Reprendre");
+         EXPECT_EQ(t.app->player_screen()->button_text(), "Reprendre");
      }},
     {"RightSeeksFiveSecondsForward", [](KeyboardTest& t) { return t.playing_bravo(); },
      QKeyCombination(Qt::Key_Right),
      [](KeyboardTest& t) {
          EXPECT_NEAR(t.app->player->position(), 15, 0.5);
-         EXPECT_EQ(t.app->progress_scale->value(), 15);
+         EXPECT_EQ(t.app->player_screen()->slider_value(), 15);
      }},
     {"LeftSeeksFiveSecondsBack", [](KeyboardTest& t) { return t.playing_bravo(); },
      QKeyCombination(Qt::Key_Left),
@@ -173,7 +175,7 @@ const KeyCase kKeys[] = {
     // Media keys, anywhere in the main window.
     {"MediaPlayPauseIsThePauseButton", [](KeyboardTest& t) { return t.playing_bravo(); },
      QKeyCombination(Qt::Key_MediaTogglePlayPause),
-     [](KeyboardTest& t) { EXPECT_EQ(t.app->play_button->text(), "Reprendre"); }},
+     [](KeyboardTest& t) { EXPECT_EQ(t.app->player_screen()->button_text(), "Reprendre"); }},
     {"MediaPauseThenMediaPlay",
      [](KeyboardTest& t) {
          t.playing_bravo();
@@ -191,8 +193,8 @@ const KeyCase kKeys[] = {
      QKeyCombination(Qt::Key_MediaStop),
      [](KeyboardTest& t) {
          EXPECT_FALSE(t.app->player->playing());
-         EXPECT_EQ(t.app->progress_label->text(), "00:00 / 00:30");
-         EXPECT_EQ(t.app->play_button->text(), "Play");
+         EXPECT_EQ(t.app->player_screen()->shown_time(), "00:00 / 00:30");
+         EXPECT_EQ(t.app->player_screen()->button_text(), "Play");
      }},
     // Playlists window.
     {"ReturnOpensTheCurrentPlaylist",
@@ -234,7 +236,7 @@ const KeyCase kKeys[] = {
      },
      QKeyCombination(Qt::Key_Return),
      [](KeyboardTest& t) {
-         EXPECT_EQ(t.app->song_title->text(), "Alpha");
+         EXPECT_EQ(t.app->player_screen()->shown_title(), "Alpha");
          EXPECT_TRUE(t.app->player->playing());
      }},
     {"ShiftF10PostsTheTrackMenu",
@@ -289,14 +291,16 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTest, ::testing::ValuesIn(kKeys),
 
 TEST_F(KeyboardTest, ThePlayerScreenTakesTheFocusToItsPauseButton) {
     app->go_to_player_button->click();
-    EXPECT_EQ(QApplication::focusWidget(), app->play_button);
+    EXPECT_EQ(QApplication::focusWidget(), pause_button());
 }
 
 TEST_F(KeyboardTest, TabFollowsTheVisualOrderOfEachScreen) {
     const std::vector<QWidget*> library = {app->import_button,        app->search_entry,
                                            app->library_listbox,      app->create_playlist_button,
                                            app->load_playlist_button, app->go_to_player_button};
-    const std::vector<QWidget*> player = {app->progress_scale, app->play_button, app->back_button};
+    const std::vector<QWidget*> player = {control_of(app->player_screen(), "progress_scale"),
+                                          pause_button(),
+                                          control_of(app->player_screen(), "back_button")};
     for (const auto& [screen, order] : {std::pair{"library", library}, {"player", player}}) {
         if (std::string(screen) == "player") app->show_player();
         order.front()->setFocus(Qt::TabFocusReason);

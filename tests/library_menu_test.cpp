@@ -48,7 +48,7 @@ class LibraryMenuTest : public AppTest {
 
 TEST_F(LibraryMenuTest, EveryEntryActsOnTheRowUnderThePointerNotTheSelectedOne) {
     menu("Alpha", "Bravo", "Lire la musique");
-    EXPECT_EQ(app->song_title->text(), "Bravo");
+    EXPECT_EQ(app->player_screen()->shown_title(), "Bravo");
     EXPECT_TRUE(app->player->playing());
 
     store->add_playlist("P");

@@ -20,6 +20,7 @@
 #include "support/app_fixture.h"
 #include "support/library_reads.h"
 #include "support/list_rows.h"
+#include "support/screen_controls.h"
 #include "support/workdir.h"
 #include "ui/guard.h"
 
@@ -27,6 +28,7 @@ namespace tonnelix {
 namespace {
 
 using test_support::AppTest;
+using test_support::control_of;
 using test_support::list_rows;
 
 // The widgets of a frame's vertical layout, top to bottom.
@@ -36,6 +38,12 @@ std::vector<QWidget*> stacked_widgets(QWidget* frame) {
     for (int i = 0; i < layout->count(); ++i) {
         if (QWidget* w = layout->itemAt(i)->widget()) out.push_back(w);
     }
+    return out;
+}
+
+QStringList object_names(const std::vector<QWidget*>& widgets) {
+    QStringList out;
+    for (const QWidget* w : widgets) out << w->objectName();
     return out;
 }
 
@@ -112,13 +120,13 @@ TEST_F(MainWindowTest, SizesFollowTheFontMetrics) {
     EXPECT_GE(app->import_button->height(), 2 * button_metrics.lineSpacing());
     QFontMetrics entry_metrics(app->search_entry->font());
     EXPECT_GE(app->search_entry->width(), 70 * entry_metrics.averageCharWidth());
-    EXPECT_EQ(app->progress_scale->size(), QSize(500, 50));
+    EXPECT_EQ(control_of(app->player_screen(), "progress_scale")->size(), QSize(500, 50));
 }
 
 TEST_F(MainWindowTest, DarkLookOnTheWindowAndItsFrames) {
     start();
     for (QWidget* w : {static_cast<QWidget*>(root.data()), static_cast<QWidget*>(app->main_frame),
-                       static_cast<QWidget*>(app->player_frame)}) {
+                       static_cast<QWidget*>(app->player_screen())}) {
         EXPECT_EQ(w->palette().color(QPalette::Window).name(), "#101010");
     }
     root->show();
@@ -134,17 +142,17 @@ TEST_F(MainWindowTest, ThePlayerScreenAndTheMenuExistHiddenWithTheirTexts) {
     start();
     root->show();
     EXPECT_TRUE(app->main_frame->isVisible());
-    EXPECT_FALSE(app->player_frame->isVisible());
-    EXPECT_EQ(
-        stacked_widgets(app->player_frame),
-        (std::vector<QWidget*>{app->song_title, app->progress_label, app->progress_value_label,
-                               app->progress_scale, app->play_button, app->back_button}));
-    EXPECT_EQ(app->song_title->text(), "");
-    EXPECT_EQ(app->progress_label->text(), "00:00 / 00:00");
-    EXPECT_EQ(app->progress_scale->minimum(), 0);
-    EXPECT_EQ(app->progress_scale->maximum(), 100);
-    EXPECT_EQ(app->play_button->text(), "Pause");
-    EXPECT_EQ(app->back_button->text(), "Retour à la bibliothèque");
+    EXPECT_FALSE(app->player_screen()->isVisible());
+    EXPECT_EQ(object_names(stacked_widgets(app->player_screen())),
+              (QStringList{"song_title", "progress_label", "progress_value_label", "progress_scale",
+                           "play_button", "back_button"}));
+    EXPECT_EQ(app->player_screen()->shown_title(), "");
+    EXPECT_EQ(app->player_screen()->shown_time(), "00:00 / 00:00");
+    EXPECT_EQ(app->player_screen()->slider_minimum(), 0);
+    EXPECT_EQ(app->player_screen()->slider_maximum(), 100);
+    EXPECT_EQ(app->player_screen()->button_text(), "Pause");
+    EXPECT_EQ(control_of<QPushButton>(app->player_screen(), "back_button")->text(),
+              "Retour à la bibliothèque");
 
     QStringList entries;
     for (QAction* action : app->right_click_menu->actions()) entries << action->text();

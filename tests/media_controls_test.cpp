@@ -1,14 +1,21 @@
-// The real program on a private session bus, driven by the desktop's own clients: playerctl, and
-// gdbus or dbus-send for what playerctl lacks.
+// The media controls on a private session bus, driven by the desktop's own clients: playerctl, and
+// gdbus or dbus-send for what playerctl lacks. The real program, and the application in this
+// process on the fake sound where what is checked hangs on how far the track has played.
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusError>
 #include <QProcess>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
+#include "app/startup.h"
+#include "playback/media_controls.h"
+#include "support/app_fixture.h"
 #include "support/private_bus.h"
 #include "support/silence_wav.h"
 #include "support/workdir.h"
@@ -16,6 +23,7 @@
 namespace tonnelix {
 namespace {
 
+using test_support::AppTest;
 using test_support::WorkdirTest;
 using test_support::write_silence_wav;
 
@@ -29,42 +37,31 @@ struct Ran {  // a client command that ran
     QString err;
 };
 
-class MediaControlsTest : public WorkdirTest {
+// The desktop's own clients of the private bus: playerctl, gdbus, dbus-send. The event loop runs
+// while each does, so a player in this process answers them as well as the real program does.
+template <typename Base>
+class BusClientTest : public Base {
   protected:
-    void SetUp() override {
-        WorkdirTest::SetUp();
+    // Starts the private bus, for the clients and whoever they talk to.
+    void start_bus() {
         address = test_support::start_private_bus(bus);
         ASSERT_FALSE(address.isEmpty()) << "dbus-daemon is missing";
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-        write_silence_wav(path("Longue écoute.wav"), 60);
     }
-    void TearDown() override {
-        for (QProcess* p : {&program, &bus}) {
-            if (p->state() == QProcess::NotRunning) continue;
-            p->kill();
-            p->waitForFinished();
-        }
-        WorkdirTest::TearDown();
-    }
-
-    // Starts the real program in the working directory and waits for its name on the bus.
-    void start_program(QProcess& p, const QString& name = kName, const std::string& folder = "") {
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QString::fromStdString(path(folder)));
-        p.start(TONNELIX_BINARY, {});
-        ASSERT_TRUE(p.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return names().contains(name); }, 10000))
-            << "never on the bus as " << name.toStdString() << ": " << names().toStdString();
+    void stop_bus() {
+        if (bus.state() == QProcess::NotRunning) return;
+        bus.kill();
+        bus.waitForFinished();
     }
 
     Ran run(const QString& command, const QStringList& args) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(command, args);
-        if (!p.waitForFinished(15000)) {
+        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 15000)) {
             p.kill();
             p.waitForFinished();
         }
@@ -99,7 +96,8 @@ class MediaControlsTest : public WorkdirTest {
             .out;
     }
     QString file_uri(const std::string& name) {
-        return QUrl::fromLocalFile(QString::fromStdString(path(name))).toString(QUrl::FullyEncoded);
+        return QUrl::fromLocalFile(QString::fromStdString(this->path(name)))
+            .toString(QUrl::FullyEncoded);
     }
     void open(const std::string& name) {
         Ran r = call(kPlayer + ".OpenUri", {file_uri(name)});
@@ -109,9 +107,64 @@ class MediaControlsTest : public WorkdirTest {
     double position() { return playerctl({"position"}).toDouble(); }
 
     QProcess bus;
-    QProcess program;
     QString address;
     QProcessEnvironment env;
+};
+
+// The real program on the private bus.
+class MediaControlsTest : public BusClientTest<WorkdirTest> {
+  protected:
+    void SetUp() override {
+        WorkdirTest::SetUp();
+        start_bus();
+        write_silence_wav(path("Longue écoute.wav"), 60);
+    }
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+        stop_bus();
+        WorkdirTest::TearDown();
+    }
+
+    // Starts the real program in the working directory and waits for its name on the bus.
+    void start_program(QProcess& p, const QString& name = kName, const std::string& folder = "") {
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(path(folder)));
+        p.start(TONNELIX_BINARY, {});
+        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return names().contains(name); }, 10000))
+            << "never on the bus as " << name.toStdString() << ": " << names().toStdString();
+    }
+
+    QProcess program;
+};
+
+// The application in this process, on the fake sound, with its media controls on the private
+// bus: the track moves only as far as the test plays it, however long the clients take.
+class MediaControlsOnFakeSoundTest : public BusClientTest<AppTest> {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        start_bus();
+        write_silence_wav(path("Longue écoute.wav"), 60);
+        use_fake_sound();
+        start();
+        QDBusConnection connection = QDBusConnection::connectToBus(address, kConnection);
+        ASSERT_TRUE(connection.isConnected()) << connection.lastError().message().toStdString();
+        controls = std::make_unique<MediaControls>(*app->player, media_commands_for(*app));
+        ASSERT_EQ(controls->register_on(connection), kName);
+    }
+    void TearDown() override {
+        controls.reset();
+        QDBusConnection::disconnectFromBus(kConnection);
+        stop_bus();
+        AppTest::TearDown();
+    }
+
+    static inline const QString kConnection = QStringLiteral("private_bus");
+    std::unique_ptr<MediaControls> controls;
 };
 
 TEST_F(MediaControlsTest, StatusAndMetadataBeforeAndWhilePlaying) {
@@ -137,9 +190,9 @@ TEST_F(MediaControlsTest, StatusAndMetadataBeforeAndWhilePlaying) {
     }
 }
 
-TEST_F(MediaControlsTest, PlayPauseStopAndPlayAgain) {
-    start_program(program);
+TEST_F(MediaControlsOnFakeSoundTest, PlayPauseStopAndPlayAgain) {
     open("Longue écoute.wav");
+    ASSERT_TRUE(sound_runs(5));  // so that a play that went on from there would show it
     struct Step {
         QStringList command;
         const char* status;
@@ -169,10 +222,11 @@ TEST_F(MediaControlsTest, SeekPositionAndVolume) {
     EXPECT_NEAR(playerctl({"volume"}).toDouble(), 0.25, 0.01);
 }
 
-TEST_F(MediaControlsTest, ATracksEndTurnsTheStatusToStopped) {
-    start_program(program);
+TEST_F(MediaControlsOnFakeSoundTest, ATracksEndTurnsTheStatusToStopped) {
     std::filesystem::copy_file(TONNELIX_FIXTURES "/tone_half_second.wav", path("court.wav"));
     open("court.wav");
+    ASSERT_TRUE(sound_runs(0.5));
+    fake_sound->run_out();
     EXPECT_TRUE(QTest::qWaitFor([&] { return playerctl({"status"}) == "Stopped"; }, 3000));
     EXPECT_EQ(playerctl({"metadata", "xesam:title"}), "court");  // still loaded: Play replays it
 }
@@ -256,12 +310,12 @@ TEST_F(MediaControlsTest, ASecondInstanceTakesANameOfItsOwn) {
 TEST_F(MediaControlsTest, BadInputIsRefusedOrIgnoredAndNothingBreaks) {
     start_program(program);
     open("Longue écoute.wav");
-    playerctl({"position", "30"});
+    // Paused first: the track then holds still at the sought place, however long the clients
+    // take to run.
     playerctl({"pause"});
-    // The track played on between the seek and the pause, each its own process: as long as that
-    // took, so the paused position is read rather than assumed.
+    playerctl({"position", "30"});
     const double paused_at = position();
-    ASSERT_NEAR(paused_at, 30, 2.0);
+    ASSERT_NEAR(paused_at, 30, 0.5);
     constexpr double kWherePaused = -1;
     const QString track = playerctl({"metadata", "mpris:trackid"}).remove('\'');
     struct Case {

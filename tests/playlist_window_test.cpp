@@ -106,7 +106,7 @@ TEST_F(PlaylistWindowTest, ADoubleClickPlaysFromTheSnapshotsPath) {
     int row = list_rows(list).indexOf("Deux");
     app->songs.remove_song("Deux");  // gone from the library, not from the disk
     double_click_row(list, row);
-    EXPECT_EQ(app->song_title->text(), "Deux");
+    EXPECT_EQ(app->player_screen()->shown_title(), "Deux");
     EXPECT_TRUE(app->player->playing());
     EXPECT_TRUE(windows()[0]->isVisible());  // the playlist window stays open
 

@@ -107,7 +107,7 @@ TEST_F(PlaylistsWindowTest, RetourClosesThatWindowOnly) {
     button(windows()[0], "Retour à la bibliothèque")->click();
     AppTest::settle();
     EXPECT_EQ(windows().size(), 1u);
-    EXPECT_TRUE(app->player_frame->isVisible());  // the main window keeps its screen
+    EXPECT_TRUE(app->player_screen()->isVisible());  // the main window keeps its screen
 }
 
 TEST_F(PlaylistsWindowTest, DeletingRemovesTheRowUnderThePointerWithItsTracks) {

@@ -428,7 +428,7 @@ class RandomSessionTest : public AppTest {
             case 0: {
                 bool replays =
                     !app->player->playing() && last_played;  // "Play" starts the track again
-                app->play_button->click();
+                app->player_screen()->press_play_button();
                 if (replays) expect_playback_of(*last_played);
                 break;
             }
@@ -436,11 +436,11 @@ class RandomSessionTest : public AppTest {
                 // With no track the stream refuses the seek and the handler reports it, as
                 // designed.
                 if (app->player->playing() && audio->is_active()) {
-                    app->progress_scale->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                    app->player_screen()->move_slider(QAbstractSlider::SliderPageStepAdd);
                 }
                 break;
             case 2:
-                app->back_button->click();
+                app->player_screen()->press_back_button();
                 break;
             case 3:
                 app->go_to_player_button->click();

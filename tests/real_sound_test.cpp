@@ -131,11 +131,7 @@ class RealSoundTest : public WorkdirTest, public AppHarness {
     }
 
     // Moves the slider as a user's drag does, released at `seconds`.
-    void drag_slider_to(int seconds) {
-        app->progress_scale->setSliderDown(true);
-        app->progress_scale->setSliderPosition(seconds);
-        app->progress_scale->setSliderDown(false);
-    }
+    void drag_slider_to(int seconds) { app->player_screen()->drag_slider_to(seconds); }
 
     // The error boxes shown so far.
     std::vector<QString> error_texts() const {
@@ -172,7 +168,7 @@ TEST_P(WholeFileTest, EverySampleReachesTheServerFromTheFirstToTheLast) {
     ASSERT_TRUE(wait_for_end(20000));
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_EQ(app->play_button->text(), QStringLiteral("Play"));
+    EXPECT_EQ(app->player_screen()->button_text(), QStringLiteral("Play"));
     // The tick after the last sample ends it: within a second, and the drain, of the end.
     EXPECT_LT(took, double(frames_of(file)) / kRate + 1.5);
     const Samples recording = record_to_the_end(file, 1.0, c.tolerance);
@@ -196,11 +192,11 @@ TEST_F(RealSoundTest, APauseIsAGapOfSilenceWithNoSampleLostOrRepeated) {
     server->start_recording();
     app->play_song_by_title(QStringLiteral("bruit"));
     QTest::qWait(1000);
-    app->play_button->click();
-    EXPECT_EQ(app->play_button->text(), QStringLiteral("Reprendre"));
+    app->player_screen()->press_play_button();
+    EXPECT_EQ(app->player_screen()->button_text(), QStringLiteral("Reprendre"));
     QTest::qWait(800);
-    app->play_button->click();
-    EXPECT_EQ(app->play_button->text(), QStringLiteral("Pause"));
+    app->player_screen()->press_play_button();
+    EXPECT_EQ(app->player_screen()->button_text(), QStringLiteral("Pause"));
     const std::vector<Stretch> s = find_stretches(record_to_the_end(file), file);
     EXPECT_TRUE(wait_for_end(3000));
 
@@ -364,7 +360,7 @@ TEST_F(RealSoundTest, AServerLostWhilePlayingPausesTheTrackAndTheNextPlayGoesOnF
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->player->paused(); }, 3000));
     EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(2));
     EXPECT_TRUE(app->audio.is_resting()) << "a lost output is closed, with nothing left running";
-    EXPECT_EQ(app->play_button->text(), QStringLiteral("Reprendre"));
+    EXPECT_EQ(app->player_screen()->button_text(), QStringLiteral("Reprendre"));
     EXPECT_EQ(playerctl({"status"}), QStringLiteral("Paused"));
     const double lost_at = app->player->position();
     EXPECT_NEAR(lost_at, 1.5, 0.6);
@@ -377,18 +373,18 @@ TEST_F(RealSoundTest, AServerLostWhilePlayingPausesTheTrackAndTheNextPlayGoesOnF
     EXPECT_EQ(app->player->position(), lost_at);
 
     // Still no server: the press says so and the track stays paused.
-    app->play_button->click();
+    app->player_screen()->press_play_button();
     ASSERT_TRUE(QTest::qWaitFor([&] { return error_texts().size() == 2u; }, 3000));
     EXPECT_TRUE(error_texts()[1].startsWith(QStringLiteral("La sortie audio est indisponible : ")))
         << error_texts()[1].toStdString();
-    EXPECT_EQ(app->play_button->text(), QStringLiteral("Reprendre"));
+    EXPECT_EQ(app->player_screen()->button_text(), QStringLiteral("Reprendre"));
     EXPECT_TRUE(app->player->paused());
 
     // The server is back: the next press plays on from where the track was.
     ASSERT_TRUE(server->start()) << server->error;
     server->start_recording();
-    app->play_button->click();
-    EXPECT_EQ(app->play_button->text(), QStringLiteral("Pause"));
+    app->player_screen()->press_play_button();
+    EXPECT_EQ(app->player_screen()->button_text(), QStringLiteral("Pause"));
     EXPECT_EQ(playerctl({"status"}), QStringLiteral("Playing"));
     QTest::qWait(1000);
     EXPECT_GT(app->player->position(), lost_at + 0.5);
@@ -423,11 +419,11 @@ TEST_F(RealSoundTest, AServerLostWhilePausedIsNoticedAndANewTitleStartsFromItsSt
     const Samples other = add_noise_song("autre.wav", 3, QStringLiteral("autre"));
     app->play_song_by_title(QStringLiteral("bruit"));
     QTest::qWait(1000);
-    app->play_button->click();
+    app->player_screen()->press_play_button();
     server->kill();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !error_texts().empty(); }, 2000));
     EXPECT_TRUE(error_texts()[0].startsWith(QStringLiteral("La sortie audio a été perdue : ")));
-    EXPECT_EQ(app->play_button->text(), QStringLiteral("Reprendre"));
+    EXPECT_EQ(app->player_screen()->button_text(), QStringLiteral("Reprendre"));
     EXPECT_TRUE(app->player->paused());
     QTest::qWait(1000);
     EXPECT_EQ(error_texts().size(), 1u);
@@ -436,7 +432,7 @@ TEST_F(RealSoundTest, AServerLostWhilePausedIsNoticedAndANewTitleStartsFromItsSt
     ASSERT_TRUE(server->start()) << server->error;
     server->start_recording();
     app->play_song_by_title(QStringLiteral("autre"));
-    EXPECT_EQ(app->play_button->text(), QStringLiteral("Pause"));
+    EXPECT_EQ(app->player_screen()->button_text(), QStringLiteral("Pause"));
     const std::vector<Stretch> s = find_stretches(record_to_the_end(other), other);
     EXPECT_TRUE(wait_for_end(3000));
     EXPECT_TRUE(is_the_whole_file(s, other));

@@ -47,7 +47,7 @@ struct ListCase {
 const ListCase kLists[] = {
     {"Library", [](RowMenuTest& t) -> QAbstractItemView* { return t.app->library_listbox; },
      "Erreur avec le menu contextuel : ", "Lire la musique",
-     [](RowMenuTest& t) { return t.app->song_title->text(); }},
+     [](RowMenuTest& t) { return t.app->player_screen()->shown_title(); }},
     {"Playlists",
      [](RowMenuTest& t) -> QAbstractItemView* {
          t.app->view_playlists();

@@ -9,6 +9,7 @@
 #include "app/tonnelix_app.h"
 #include "playback/audio_output.h"
 #include "playback/player.h"
+#include "playback/player_screen.h"
 #include "store/library_store.h"
 #include "support/fake_sound_backend.h"
 #include "support/scripted_dialogs.h"
