@@ -5,8 +5,12 @@
 // display, then (once the program says it has settled: its library read whole, for Tonnelix) the
 // resident memory once idle and the most it ever held. Each is one line on standard error; the
 // program then quits. Including this header (in one file of the program) installs the probe.
+// With TONNELIX_TRACE_TURNS set, it also prints every event from the map to the first frame
+// ("trace" lines: when, how long until the next step, the event and its receiver).
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMetaEnum>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
@@ -14,7 +18,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace tonnelix::bench {
 
@@ -47,12 +53,25 @@ class FirstPaintProbe : public QObject {
     // How long the program idles after its first frame before its memory is read.
     static constexpr int kIdleMs = 700;
 
+    FirstPaintProbe() {
+        if (!std::getenv("TONNELIX_TRACE_TURNS")) return;
+        // Every event delivered from the map to the first frame, and where the loop slept, so
+        // that what runs between the two can be named and timed.
+        tracing_ = true;
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { trace("sleeps", nullptr, nullptr); });
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this,
+                [this] { trace("wakes", nullptr, nullptr); });
+    }
+
     bool eventFilter(QObject* target, QEvent* event) override {
         if (!mapped_ && event->type() == QEvent::Expose && target->isWindowType() &&
             static_cast<QWindow*>(target)->isExposed()) {
             mapped_ = true;
             report_now("mapped_at");
         }
+        if (tracing_) trace("event", target, event);
         // The first widget painted (a window covered by its children gets no paint of its own).
         if (!painted_ && event->type() == QEvent::Paint && target->isWidgetType()) {
             painted_ = true;
@@ -61,6 +80,7 @@ class FirstPaintProbe : public QObject {
                 this,
                 [this] {
                     report_now("painted_at");
+                    print_trace();
                     wait_until_settled();
                 },
                 Qt::QueuedConnection);
@@ -69,6 +89,43 @@ class FirstPaintProbe : public QObject {
     }
 
   private:
+    struct Traced {
+        std::chrono::steady_clock::time_point at;
+        const char* what;
+        QByteArray target;
+        int type;
+    };
+
+    void trace(const char* what, QObject* target, QEvent* event) {
+        if (!mapped_ || traced_out_) return;
+        QByteArray name;
+        if (target) {
+            name = target->metaObject()->className();
+            if (!target->objectName().isEmpty()) name += "/" + target->objectName().toUtf8();
+        }
+        trace_.push_back({std::chrono::steady_clock::now(), what, name, event ? event->type() : 0});
+    }
+
+    // Each traced step with the time until the next one, in microseconds from the map.
+    void print_trace() {
+        if (!tracing_) return;
+        traced_out_ = true;
+        if (trace_.empty()) return;
+        const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
+        const auto start = trace_.front().at;
+        for (std::size_t i = 0; i < trace_.size(); ++i) {
+            const Traced& t = trace_[i];
+            const auto next = i + 1 < trace_.size() ? trace_[i + 1].at : t.at;
+            const auto us = [](auto d) {
+                return static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::microseconds>(d).count());
+            };
+            const char* type = t.type ? types.valueToKey(t.type) : "";
+            std::fprintf(stderr, "trace %8lld us %7lld us  %s %s %s\n", us(t.at - start),
+                         us(next - t.at), t.what, type ? type : "?", t.target.constData());
+        }
+    }
+
     void wait_until_settled() {
         if (!settled()) {
             QTimer::singleShot(10, this, [this] { wait_until_settled(); });
@@ -88,6 +145,9 @@ class FirstPaintProbe : public QObject {
 
     bool mapped_ = false;
     bool painted_ = false;
+    bool tracing_ = false;
+    bool traced_out_ = false;
+    std::vector<Traced> trace_;
 };
 
 // Installs the probe as soon as the application object exists, and reports the first turn of the
