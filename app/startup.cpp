@@ -13,7 +13,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QThread>
-#include <QTimer>
 #include <QTranslator>
 #include <stdexcept>
 #include <vector>
@@ -35,6 +34,7 @@
 #include "store/library_store.h"
 #include "ui/diagnostics.h"
 #include "ui/dialogs.h"
+#include "ui/first_frame.h"
 #include "ui/guard.h"
 
 namespace tonnelix {
@@ -316,9 +316,10 @@ int run_tonnelix(int argc, char** argv) {
     } catch (const std::exception& e) {
         write_diagnostic("Fin de session non surveillée : ", e.what());
     }
-    // Once the window is up, so the bus never delays it.
+    // Once the window's first frame is on the screen, so the bus, the files to open and what
+    // other starts handed over never delay it.
     std::unique_ptr<QObject> media;
-    QTimer::singleShot(0, root, [&] {
+    after_first_frame(root, [&] {
         media = link_to_desktop(*app);
         guarded("open_files", [&] { open_files(*app, line.files); });
         commands.emplace(media_commands_for(*app));

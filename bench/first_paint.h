@@ -5,7 +5,8 @@
 // display, then (once the program says it has settled: its library read whole, for Tonnelix) the
 // resident memory once idle and the most it ever held. Each is one line on standard error; the
 // program then quits. Including this header (in one file of the program) installs the probe.
-// With TONNELIX_TRACE_TURNS set, it also prints every event from the map to the first frame
+// With TONNELIX_TRACE_TURNS set, it also prints every event from the loop's first turn to the
+// first frame
 // ("trace" lines: when, how long until the next step, the event and its receiver).
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -55,8 +56,8 @@ class FirstPaintProbe : public QObject {
 
     FirstPaintProbe() {
         if (!std::getenv("TONNELIX_TRACE_TURNS")) return;
-        // Every event delivered from the map to the first frame, and where the loop slept, so
-        // that what runs between the two can be named and timed.
+        // Every event delivered from the loop's first turn to the first frame, and where the loop
+        // slept, so that what runs before the frame can be named and timed.
         tracing_ = true;
         QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
@@ -97,7 +98,7 @@ class FirstPaintProbe : public QObject {
     };
 
     void trace(const char* what, QObject* target, QEvent* event) {
-        if (!mapped_ || traced_out_) return;
+        if (!(looping_ || mapped_) || traced_out_) return;
         QByteArray name;
         if (target) {
             name = target->metaObject()->className();
@@ -147,6 +148,12 @@ class FirstPaintProbe : public QObject {
     bool painted_ = false;
     bool tracing_ = false;
     bool traced_out_ = false;
+
+  public:
+    // Set at the event loop's first turn: the trace starts there, before the window's map.
+    static inline bool looping_ = false;
+
+  private:
     std::vector<Traced> trace_;
 };
 
@@ -154,7 +161,10 @@ class FirstPaintProbe : public QObject {
 // event loop (the window is shown before the loop runs).
 inline void install_first_paint_probe() {
     QCoreApplication::instance()->installEventFilter(new FirstPaintProbe);
-    QTimer::singleShot(0, [] { report_now("running_at"); });
+    QTimer::singleShot(0, [] {
+        FirstPaintProbe::looping_ = true;
+        report_now("running_at");
+    });
 }
 
 }  // namespace tonnelix::bench
