@@ -13,13 +13,16 @@ namespace tonnelix::os {
 // equal identities; a file put in its place gives another.
 class FileIdentity {
   public:
-    FileIdentity(std::uint64_t volume, std::uint64_t index) : volume_(volume), index_(index) {}
+    // `index_high` holds the upper half of a 128-bit index (ReFS's), 0 where indexes are 64 bits.
+    FileIdentity(std::uint64_t volume, std::uint64_t index, std::uint64_t index_high = 0)
+        : volume_(volume), index_high_(index_high), index_(index) {}
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
     // An order, so identities can be kept in a set.
     friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
 
   private:
     std::uint64_t volume_;
+    std::uint64_t index_high_;
     std::uint64_t index_;
 };
 

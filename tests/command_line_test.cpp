@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "library/audio_formats.h"
+#include "os/path_forms.h"
 #include "os/paths.h"
 #include "playback/open_argument.h"
 #include "support/workdir.h"
@@ -150,6 +151,24 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"AnotherFormat", "@Clip.ogg", true, nullptr, "format de fichier non supporté"},
         NamedCase{"NotAudio", "#notes.txt", false, nullptr, "format de fichier non supporté"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another machine's file: on Windows a share's URL or network path names the network path, as
+// Explorer hands them over; on Linux such a URL names no file here.
+TEST(AudioFileNamedTest, AFileOfANetworkShare) {
+    QString why;
+    const std::optional<QString> by_url =
+        audio_file_named(QStringLiteral("file://nas/musique/a%20b.mp3"), false, &why);
+    if (!os::backslash_is_separator()) {
+        EXPECT_FALSE(by_url.has_value());
+        EXPECT_TRUE(why.startsWith(QStringLiteral("seuls les fichiers locaux")))
+            << why.toStdString();
+        return;
+    }
+    ASSERT_TRUE(by_url.has_value()) << why.toStdString();
+    EXPECT_EQ(*by_url, QStringLiteral("//nas/musique/a b.mp3"));
+    EXPECT_EQ(audio_file_named(QStringLiteral("\\\\nas\\musique\\a.mp3"), true),
+              std::optional<QString>(QStringLiteral("//nas/musique/a.mp3")));
+}
 
 TEST(LooksLikeUriTest, TellsASchemeFromAPath) {
     EXPECT_TRUE(looks_like_uri("file:///m/a.mp3"));
