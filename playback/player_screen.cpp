@@ -68,7 +68,8 @@ void TonnelixApp::build_player_screen() {
                          seek_song(progress_scale->sliderPosition());
                      }));
 
-    play_button = look::push_button(QStringLiteral("Pause"), 12, 10, 2, player_frame);
+    play_button = look::push_button(QStringLiteral("Pause"), 12, 10, 2, player_frame,
+                                    {QStringLiteral("Reprendre"), QStringLiteral("Play")});
     look::place(layout, play_button, 10);
     QObject::connect(play_button, &QPushButton::clicked, root,
                      handler("toggle_play", [this] { toggle_play(); }));

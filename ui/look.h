@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QAbstractScrollArea;
 class QBoxLayout;
@@ -25,8 +26,12 @@ QFont arial(int points, bool bold = false);
 // The size of a box holding `chars` average characters by `lines` text lines in `font`.
 QSize text_box(const QFont& font, int chars, int lines);
 
-// A push button in "Arial" `points`, sized to `chars` average characters by `lines` text lines.
-QPushButton* push_button(const QString& text, int points, int chars, int lines, QWidget* parent);
+// A push button in "Arial" `points`, sized to `chars` average characters by `lines` text lines,
+// or wider when its text, or one of the `later` texts it may show, needs it: with the dark look's
+// padding and border either side of it, and room between it and the focus frame that the Windows
+// styles draw inside them.
+QPushButton* push_button(const QString& text, int points, int chars, int lines, QWidget* parent,
+                         const QStringList& later = {});
 
 // Fixes a list's width to `chars` average characters of its font, and its height to `lines` text
 // lines unless `lines` is 0 (the toolkit's default height), its frame included.
