@@ -30,6 +30,11 @@ class FileIdentity {
 // be asked.
 std::optional<FileIdentity> identity_of(const std::filesystem::path& path);
 
+// The absolute path of what `path` names, every link on the way followed and no "." or ".." left,
+// as the system resolves it (network paths too: the C++ library of mingw-w64 cannot resolve
+// those); none when nothing is there or it cannot be asked.
+std::optional<std::filesystem::path> real_path(const std::filesystem::path& path);
+
 // True when the file at `path` is there but the system would refuse to write to it: its
 // permissions, a read-only attribute, a file system mounted read-only.
 bool refuses_writes(const std::filesystem::path& path);

@@ -51,24 +51,6 @@ std::string unix_name_under_wine(const std::filesystem::path& path) {
     return out;
 }
 
-// The path of what `path` names with every link on the way followed, as the system resolves it:
-// the C++ library's canonical path keeps the links as they are on Windows.
-std::filesystem::path resolved(const std::filesystem::path& path) {
-    const Handle handle = open_to_ask(path, 0);
-    if (!handle.valid()) return path;
-    std::wstring out(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetFinalPathNameByHandleW(
-            handle.get(), out.data(), DWORD(out.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0) return path;
-        if (length < out.size()) {
-            out.resize(length);
-            return out;
-        }
-        out.resize(length);
-    }
-}
-
 }  // namespace
 
 std::optional<FileIdentity> identity_of(const std::filesystem::path& path) {
@@ -88,6 +70,27 @@ std::optional<FileIdentity> identity_of(const std::filesystem::path& path) {
     if (!::GetFileInformationByHandle(handle.get(), &info)) return std::nullopt;
     const std::uint64_t index = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return FileIdentity(info.dwVolumeSerialNumber, index);
+}
+
+std::optional<std::filesystem::path> real_path(const std::filesystem::path& path) {
+    const Handle handle = open_to_ask(path, 0);
+    if (!handle.valid()) return std::nullopt;
+    std::wstring out(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(
+            handle.get(), out.data(), DWORD(out.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) return std::nullopt;
+        if (length < out.size()) {
+            out.resize(length);
+            break;
+        }
+        out.resize(length);
+    }
+    // The system answers in its long form; the program keeps paths as users write them, and
+    // every call of this floor puts the long form back where it is needed.
+    if (out.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + out.substr(8);
+    if (out.starts_with(L"\\\\?\\")) return out.substr(4);
+    return out;
 }
 
 bool refuses_writes(const std::filesystem::path& path) {
@@ -120,7 +123,7 @@ bool is_system_folder(const std::filesystem::path& real) {
     // own tree, and there its /proc, /sys, /dev and /run are as endless as on Linux; a link of
     // the host's may lead there from any folder.
     if (!windows::under_wine()) return false;
-    const std::filesystem::path host(unix_name_under_wine(resolved(real)));
+    const std::filesystem::path host(unix_name_under_wine(real_path(real).value_or(real)));
     for (const char* top : {"/proc", "/sys", "/dev", "/run"}) {
         const std::filesystem::path system(top);
         auto [mismatch, _] = std::mismatch(system.begin(), system.end(), host.begin(), host.end());

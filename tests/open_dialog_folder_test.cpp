@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTimer>
 #include <fstream>
@@ -98,8 +99,11 @@ TEST_F(OpenDialogFolderTest, StartsInTheMusicFolderThenWhereTheUserChoseLast) {
     shown_folder(
         dialogs,
         [&](QFileDialog* dialog) {
-            dialog->selectFile(song);
-            dialog->accept();
+            // Typed whole in its name field, then opened, as a user may.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(song);
+            static_cast<QDialog*>(dialog)->accept();
         },
         &chosen);
     ASSERT_EQ(chosen.size(), 1);
