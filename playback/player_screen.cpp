@@ -11,6 +11,7 @@
 #include "playback/player.h"
 #include "ui/diagnostics.h"
 #include "ui/dialogs.h"
+#include "ui/elided_label.h"
 #include "ui/guard.h"
 #include "ui/look.h"
 
@@ -23,7 +24,7 @@ void TonnelixApp::build_player_screen() {
 
     const QString white_text = QStringLiteral("color: %1;").arg(look::kButtonText);
 
-    song_title = new QLabel(player_frame);
+    song_title = new ElidedLabel(player_frame);  // a long title ends with "…"
     song_title->setFont(look::arial(20));
     song_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     song_title->setStyleSheet(white_text);

@@ -61,6 +61,16 @@ void size_list(QAbstractScrollArea* list, int chars, int lines) {
     }
 }
 
+QSize size_growing_list(QAbstractScrollArea* list, int chars, int lines, int fewest) {
+    const int frame = 2 * list->frameWidth();
+    const QSize wanted = text_box(list->font(), chars, lines) + QSize(frame, frame);
+    list->setFixedWidth(wanted.width());
+    list->setMinimumHeight(text_box(list->font(), chars, fewest).height() + frame);
+    list->setMaximumHeight(QWIDGETSIZE_MAX);
+    list->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    return wanted;
+}
+
 void paint_dark_background(QWidget* widget) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, QColor(kBackground));

@@ -37,6 +37,11 @@ QPushButton* push_button(const QString& text, int points, int chars, int lines, 
 // lines unless `lines` is 0 (the toolkit's default height), its frame included.
 void size_list(QAbstractScrollArea* list, int chars, int lines = 0);
 
+// Fixes a list's width to `chars` average characters of its font and lets its height take what its
+// window has room for, never fewer than `fewest` text lines; gives the size of `lines` text lines,
+// the height it asks for when there is room. The frame is included.
+QSize size_growing_list(QAbstractScrollArea* list, int chars, int lines, int fewest);
+
 // Paints `widget`'s own background in the dark window colour.
 void paint_dark_background(QWidget* widget);
 
