@@ -26,6 +26,7 @@ struct ArgumentsCase {
     QStringList files;
     QString unknown;
     bool user_library = false;
+    QString shortcut = {};
 };
 
 // CTest lists the case by what it checks.
@@ -43,6 +44,7 @@ TEST_P(CommandLineTest, ReadsWhatTheArgumentsAskFor) {
     EXPECT_EQ(line.files, GetParam().files);
     EXPECT_EQ(line.unknown, GetParam().unknown);
     EXPECT_EQ(line.user_library, GetParam().user_library);
+    EXPECT_EQ(line.shortcut, GetParam().shortcut);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,6 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
                       {"--user-library"},
                       {},
                       false},
+        // The installer's: the shortcut to name, and nothing else is read.
+        ArgumentsCase{"NameAShortcut",
+                      {"--name-shortcut", "C:/Menu/Tonnelix.lnk", "a.mp3"},
+                      Request::name_shortcut,
+                      {},
+                      {},
+                      false,
+                      "C:/Menu/Tonnelix.lnk"},
+        ArgumentsCase{"NameAShortcutWithoutOne",
+                      {"--name-shortcut"},
+                      Request::unknown_option,
+                      {},
+                      "--name-shortcut"},
         // Bytes that are not UTF-8 are the system's spelling of a name, kept as it decodes them.
         ArgumentsCase{"ANameThatIsNotUtf8",
                       {"caf\xE9.wav"},
