@@ -79,6 +79,12 @@ void MainWindow::fit_within(const QRect& available) {
     if (!fitted_ || squeezed_ || height() > maximumHeight()) resize(width(), wanted);
     squeezed_ = wanted < sizeHint().height();
     fitted_ = true;
+    // Placed by the system so low that its bottom would leave the area: moved up (a window's
+    // position is its frame's).
+    const int frame_height = height() + frame.top() + frame.bottom();
+    const int top = std::max(
+        available.top(), std::min(pos().y(), available.top() + available.height() - frame_height));
+    if (top != pos().y()) move(pos().x(), top);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

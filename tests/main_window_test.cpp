@@ -138,11 +138,18 @@ TEST_P(WindowFitTest, TheWindowFitsTheScreenWithEveryButtonInSight) {
     write_logo({500, 400}, Qt::blue);
     start();
     show_active();
-    root->fit_within(QRect(QPoint(0, 0), c.available));
+    // Placed low by the system, as Windows places a new window at times.
+    root->move(0, c.available.height() / 3);
+    QApplication::processEvents();
+    const QRect area(QPoint(0, 0), c.available);
+    root->fit_within(area);
     QApplication::processEvents();
     const QMargins frame = root->windowHandle()->frameMargins();
     EXPECT_LE(root->height() + frame.top() + frame.bottom(), c.available.height());
     EXPECT_LE(root->width() + frame.left() + frame.right(), c.available.width());
+    const QRect outer = root->geometry().marginsAdded(frame);
+    EXPECT_TRUE(area.contains(outer))
+        << "the window reaches " << outer.bottom() << " of " << area.bottom();
     for (QWidget* button : std::initializer_list<QWidget*>{
              app->import_button, app->search_entry, app->create_playlist_button,
              app->load_playlist_button, app->go_to_player_button}) {
