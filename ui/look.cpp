@@ -29,7 +29,7 @@ namespace {
 // between the text and the padding's inner edge, where the Windows styles draw the focus frame.
 constexpr int kButtonBorder = 1;
 constexpr int kButtonPadding = 12;
-constexpr int kFocusRoom = 4;
+constexpr int kFocusRoom = 6;
 
 }  // namespace
 
