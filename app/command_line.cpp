@@ -19,6 +19,10 @@ CommandLine read_command_line(int argc, char** argv) {
             return line;
         } else if (argument == QStringLiteral("--user-library")) {
             line.user_library = true;
+        } else if (argument == QStringLiteral("--name-shortcut") && i + 1 < argc) {
+            line.request = CommandLine::Request::name_shortcut;
+            line.shortcut = QFile::decodeName(argv[++i]);
+            return line;
         } else if (argument == QStringLiteral("--version")) {
             line.request = CommandLine::Request::version;
             return line;

@@ -27,7 +27,9 @@
 #include "os/end_request.h"
 #include "os/instance_claim.h"
 #include "os/library_folder.h"
+#include "os/paths.h"
 #include "os/standard_streams.h"
+#include "os/taskbar.h"
 #include "playback/audio_output.h"
 #include "playback/open_argument.h"
 #include "playback/player.h"
@@ -227,9 +229,19 @@ int run_tonnelix(int argc, char** argv) {
                          line.unknown.toLocal8Bit().constData(),
                          usage_text().toLocal8Bit().constData());
             return 2;
+        case CommandLine::Request::name_shortcut:
+            if (const std::optional<std::string> why =
+                    os::name_shortcut_for_taskbar(os::path_of(line.shortcut.toStdString()))) {
+                std::fprintf(stderr, "tonnelix : raccourci %s : %s\n",
+                             line.shortcut.toLocal8Bit().constData(), why->c_str());
+                return 1;
+            }
+            return 0;
         case CommandLine::Request::run:
             break;
     }
+    // Before any window: the taskbar groups them with the Start menu's shortcut.
+    os::name_process_for_taskbar();
 
     GuardedApplication qt(argc, argv);
     if (!load_toolkit_french()) {
@@ -306,6 +318,7 @@ int run_tonnelix(int argc, char** argv) {
         delete root;
         return report_start_failure(dialogs, "échec du démarrage", e);
     }
+    os::name_window_for_taskbar(root);
     root->show();
     // The session's end and a window manager's close that a box would hide from the toolkit take
     // the close handler's road too.

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/logo.h"
+#include "app/logo_label.h"
 #include "library/library_list_view.h"
 #include "library/song_presence.h"
 #include "library/title_list_model.h"
@@ -141,7 +142,8 @@ void TonnelixApp::build_library_screen() {
     library_listbox->setFont(look::arial(14));
     library_listbox->setSelectionMode(QAbstractItemView::SingleSelection);
     library_listbox->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    look::size_list(library_listbox, 30, 8);
+    // 8 rows when the screen has room; on a short one the list gives up rows first.
+    library_listbox->set_preferred_size(look::size_growing_list(library_listbox, 30, 8, 3));
     library_model = new TitleListModel(songs, library_listbox);
     library_listbox->setModel(library_model);
     // The rows in view whose files are missing are marked; an activation checks them again, so
@@ -150,6 +152,7 @@ void TonnelixApp::build_library_screen() {
     QObject::connect(root, &MainWindow::activated, presence,
                      handler("check_presence", [presence] { presence->check_again(); }));
     look::place(layout, library_listbox, 5);
+    layout->setStretchFactor(library_listbox, 1);  // a taller window lengthens the list alone
     on_row_activated(library_listbox, "select_song", [this] { select_song(); });
 
     playlist_frame = new QFrame(main_frame);
@@ -189,9 +192,8 @@ void TonnelixApp::load_logo_label(QBoxLayout* layout) {
         write_diagnostic("Erreur lors du chargement de l'image : ", e.what());
         return;
     }
-    logo_label = new QLabel(main_frame);
+    logo_label = new LogoLabel(main_frame);
     logo_label->setPixmap(logo_photo);
-    logo_label->setFixedSize(kLogoSize);
     look::place(layout, logo_label, 0);
 }
 

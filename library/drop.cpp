@@ -7,12 +7,14 @@
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "app/tonnelix_app.h"
 #include "library/drop_walk.h"
+#include "library/file_url.h"
 #include "library/frame_pacer.h"
 #include "library/titles.h"
-#include "os/paths.h"
 #include "ui/dialogs.h"
 #include "ui/event_hook.h"
 
@@ -23,13 +25,6 @@ namespace {
 // One transaction holds about this much work: long enough that commits cost nothing next to it,
 // short enough that the window keeps answering and a cancel comes soon.
 constexpr qint64 kBatchMs = 80;
-
-// The bytes of a local URL's path, exactly: QUrl::toLocalFile would turn bytes that are not valid
-// UTF-8 into U+FFFD.
-std::string local_path_bytes(const QUrl& url) {
-    return os::local_path_of_url_path(
-        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
-}
 
 }  // namespace
 
@@ -58,11 +53,12 @@ void TonnelixApp::drop_files(const QList<QUrl>& urls) {
     const Busy::Scope running(busy);
     std::vector<std::string> paths;
     for (const QUrl& url : urls) {
-        if (!url.isLocalFile()) {
+        std::optional<std::string> path = path_of_file_url(url);
+        if (!path) {
             dialogs.error(root, QStringLiteral("Seuls les fichiers locaux peuvent être importés."));
             return;
         }
-        paths.push_back(local_path_bytes(url));
+        paths.push_back(std::move(*path));
     }
     // The box comes during the walk already (its count once the walk is done), so a large tree
     // can be cancelled; the window repaints meanwhile.

@@ -56,16 +56,16 @@ class Walker {
 
   private:
     void visit_folder(const fs::path& folder) {
-        std::error_code error;
-        const fs::path real = fs::canonical(folder, error);
+        const std::optional<fs::path> real = os::real_path(folder);
         // Once each, by identity: two links to one folder would walk it twice, and a link back
         // into a folder being walked would never end.
-        const std::optional<os::FileIdentity> id = error ? std::nullopt : os::identity_of(real);
-        if (!id || os::is_system_folder(real) || !walked_.insert(*id).second) {
+        const std::optional<os::FileIdentity> id = real ? os::identity_of(*real) : std::nullopt;
+        if (!id || os::is_system_folder(*real) || !walked_.insert(*id).second) {
             ++out_.ignored;
             return;
         }
         std::vector<fs::path> entries;
+        std::error_code error;
         fs::directory_iterator it(folder, error);
         if (error) {
             ++out_.ignored;  // unreadable

@@ -13,19 +13,27 @@ namespace tonnelix::os {
 // equal identities; a file put in its place gives another.
 class FileIdentity {
   public:
-    FileIdentity(std::uint64_t volume, std::uint64_t index) : volume_(volume), index_(index) {}
+    // `index_high` holds the upper half of a 128-bit index (ReFS's), 0 where indexes are 64 bits.
+    FileIdentity(std::uint64_t volume, std::uint64_t index, std::uint64_t index_high = 0)
+        : volume_(volume), index_high_(index_high), index_(index) {}
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
     // An order, so identities can be kept in a set.
     friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
 
   private:
     std::uint64_t volume_;
+    std::uint64_t index_high_;
     std::uint64_t index_;
 };
 
 // The identity of what `path` names, its links followed; none when nothing is there or it cannot
 // be asked.
 std::optional<FileIdentity> identity_of(const std::filesystem::path& path);
+
+// The absolute path of what `path` names, every link on the way followed and no "." or ".." left,
+// as the system resolves it (network paths too: the C++ library of mingw-w64 cannot resolve
+// those); none when nothing is there or it cannot be asked.
+std::optional<std::filesystem::path> real_path(const std::filesystem::path& path);
 
 // True when the file at `path` is there but the system would refuse to write to it: its
 // permissions, a read-only attribute, a file system mounted read-only.

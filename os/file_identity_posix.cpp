@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace tonnelix::os {
 
@@ -13,6 +14,13 @@ std::optional<FileIdentity> identity_of(const std::filesystem::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
     return FileIdentity(std::uint64_t(info.st_dev), std::uint64_t(info.st_ino));
+}
+
+std::optional<std::filesystem::path> real_path(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path real = std::filesystem::canonical(path, error);
+    if (error) return std::nullopt;
+    return real;
 }
 
 bool refuses_writes(const std::filesystem::path& path) {

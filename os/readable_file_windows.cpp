@@ -20,7 +20,7 @@ HANDLE handle_of(std::intptr_t handle) {
 
 std::optional<std::string> not_a_regular_file(const std::filesystem::path& path) {
     WIN32_FILE_ATTRIBUTE_DATA info{};
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info)) {
+    if (!::GetFileAttributesExW(windows::system_path(path).c_str(), GetFileExInfoStandard, &info)) {
         return windows::error_text(::GetLastError());
     }
     if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
@@ -32,9 +32,10 @@ std::optional<std::string> not_a_regular_file(const std::filesystem::path& path)
 ReadableFile::ReadableFile(const std::filesystem::path& path) {
     // Shared for writing and deleting too, as other programs expect of a player; the handle is
     // not inherited (no security attributes). Handles are always binary.
-    const HANDLE handle = ::CreateFileW(
-        path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(windows::system_path(path).c_str(), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // A folder opens only with backup semantics: here it is refused as access denied.

@@ -4,6 +4,8 @@
 
 namespace tonnelix::os {
 
+void load_libraries_from_trusted_folders() {}
+
 SharedLibrary::SharedLibrary(const std::string& name, const std::string& major)
     : handle_(::dlopen(("lib" + name + ".so." + major).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
 

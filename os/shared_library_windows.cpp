@@ -4,13 +4,27 @@
 
 namespace tonnelix::os {
 
+namespace {
+
+constexpr DWORD kTrustedFolders =
+    LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+
+}  // namespace
+
+void load_libraries_from_trusted_folders() {
+    ::SetDefaultDllDirectories(kTrustedFolders);
+    // SearchPath, which some libraries use to find a file to load, skips the working folder too.
+    ::SetSearchPathMode(BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | BASE_SEARCH_PATH_PERMANENT);
+}
+
 SharedLibrary::SharedLibrary(const std::string& name, const std::string& major) {
-    // The name is ASCII (FFmpeg's own); the program's folder is searched first, where the
-    // installer puts the DLLs. No box when it is missing: the caller does without.
+    // The name is ASCII (FFmpeg's own); only the program's folder, where the installer puts the
+    // DLLs, and the system's are searched, whatever the process's own search order. No box when
+    // it is missing: the caller does without.
     const std::wstring file(name.begin(), name.end());
     const std::wstring version(major.begin(), major.end());
     const UINT previous = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    handle_ = ::LoadLibraryW((file + L"-" + version + L".dll").c_str());
+    handle_ = ::LoadLibraryExW((file + L"-" + version + L".dll").c_str(), nullptr, kTrustedFolders);
     ::SetErrorMode(previous);
 }
 

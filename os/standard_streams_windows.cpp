@@ -25,8 +25,8 @@ bool has_output() {
 
 void answer_on_starting_console() {
     if (has_output() || !::AttachConsole(ATTACH_PARENT_PROCESS)) return;
-    std::freopen("CONOUT$", "w", stdout);
-    std::freopen("CONOUT$", "w", stderr);
+    ::_wfreopen(L"CONOUT$", L"w", stdout);
+    ::_wfreopen(L"CONOUT$", L"w", stderr);
 }
 
 void log_when_unseen(const std::filesystem::path& file, std::uintmax_t limit_bytes) {

@@ -29,6 +29,31 @@ std::string error_text(unsigned long code) {
     return text;
 }
 
+std::wstring system_path(const std::filesystem::path& path) {
+    const std::wstring& text = path.native();
+    // Folders stop 12 characters short of MAX_PATH (room for a short file name in them).
+    if (text.size() < MAX_PATH - 12 || text.starts_with(L"\\\\?\\") ||
+        text.starts_with(L"\\\\.\\")) {
+        return text;
+    }
+    // The long form turns the system's own reading of the path off (slashes, "." and ".."), so
+    // it is given a full path, as the system would have made it.
+    std::wstring full(text.size() + MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetFullPathNameW(text.c_str(), DWORD(full.size()), full.data(), nullptr);
+        if (length == 0) return text;
+        if (length < full.size()) {
+            full.resize(length);
+            break;
+        }
+        full.resize(length);
+    }
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
+    return text;
+}
+
 bool under_wine() {
     static const bool wine =
         ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;

@@ -1,10 +1,12 @@
 #include "playback/open_argument.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include "library/audio_formats.h"
+#include "library/file_url.h"
 
 namespace tonnelix {
 
@@ -21,13 +23,14 @@ std::optional<QString> audio_file_named(const QString& argument, bool paths_too,
     };
     QString local = argument;
     if (looks_like_uri(argument) || !paths_too) {
-        const QUrl url(argument, QUrl::StrictMode);
-        if (!url.isValid() || !url.isLocalFile()) {
+        // Another machine's file only where the system opens it by a path: a share on Windows.
+        const std::optional<std::string> path = path_of_file_url(QUrl(argument, QUrl::StrictMode));
+        if (!path) {
             return refuse(
                 QStringLiteral("seuls les fichiers locaux (file://) peuvent être lus : %1")
                     .arg(argument));
         }
-        local = url.toLocalFile();
+        local = QFile::decodeName(QByteArray::fromStdString(*path));
     }
     // Only the name is read here: whether a regular file is there is the sound thread's to say
     // (Player::look_up), as the event loop never waits on the disk.

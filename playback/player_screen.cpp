@@ -9,6 +9,7 @@
 
 #include "playback/format_time.h"
 #include "playback/player.h"
+#include "ui/elided_label.h"
 #include "ui/guard.h"
 #include "ui/look.h"
 
@@ -28,7 +29,7 @@ void PlayerScreen::build() {
     QBoxLayout* layout = look::stacked_layout(this);
     const QString white_text = QStringLiteral("color: %1;").arg(look::kButtonText);
 
-    song_title = new QLabel(this);
+    song_title = new ElidedLabel(this);  // a long title ends with "…"
     song_title->setObjectName(QStringLiteral("song_title"));
     song_title->setFont(look::arial(20));
     song_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -76,7 +77,8 @@ void PlayerScreen::build() {
         emit seek_asked(progress_scale->sliderPosition());
     });
 
-    play_button = look::push_button(QStringLiteral("Pause"), 12, 10, 2, this);
+    play_button = look::push_button(QStringLiteral("Pause"), 12, 10, 2, this,
+                                    {QStringLiteral("Reprendre"), QStringLiteral("Play")});
     play_button->setObjectName(QStringLiteral("play_button"));
     look::place(layout, play_button, 10);
     connect(play_button, &QPushButton::clicked, this, &PlayerScreen::toggle_play_asked);

@@ -37,14 +37,15 @@ fail() {
 
 # Starts Xvfb on a free display number and exports DISPLAY for the program. The server picks the
 # number itself (-displayfd) and writes it once it listens, so two scripts started together never
-# share one server, and the number is known only when it is ready.
+# share one server, and the number is known only when it is ready. TONNELIX_XVFB_SCREEN sets the
+# screen (default 1280x1024x24), e.g. 1366x768x24 for a small laptop's.
 start_xvfb() {
     local fifo number=
     fifo=$(mktemp -u "${TMPDIR:-/tmp}/xvfb-display.XXXXXX")
     mkfifo "$fifo"
     # -noreset: an X server resets when its last client leaves, and a program connecting
     # during that reset (just after the readiness check below disconnects) is refused.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${TONNELIX_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
     xvfb_pid=$!
     read -r -t 20 number <"$fifo" || true
     rm -f "$fifo"

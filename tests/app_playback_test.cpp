@@ -15,7 +15,9 @@
 #include "library/title_list_model.h"
 #include "playback/format_time.h"
 #include "support/app_fixture.h"
+#include "support/screen_controls.h"
 #include "support/system.h"
+#include "ui/elided_label.h"
 
 namespace tonnelix {
 namespace {
@@ -93,6 +95,30 @@ class AppPlaybackTest : public AppTest {
 
     long long position() const { return audio->position_ms(); }
 };
+
+// A title longer than the player screen is wide ends with "…" where the width ends, never cut
+// in the middle of a letter; the label keeps the whole title for a screen reader.
+TEST_F(AppPlaybackTest, ALongTitleIsElidedOnThePlayerScreen) {
+    const QString title = QStringLiteral(
+        "Une très longue chanson dont le titre ne tient jamais sur une seule ligne du lecteur, "
+        "même sur un écran large");
+    add(title, "flac16.flac");
+    start();
+    root->show();
+    double_click(title);
+    ASSERT_TRUE(app->player_screen()->isVisible());
+    auto* label = test_support::control_of<ElidedLabel>(app->player_screen(), "song_title");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), title);
+    const QString shown = label->shown_text();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(title.startsWith(shown.chopped(1)));
+    EXPECT_GT(shown.size(), 10);
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+    // A title that fits is shown whole.
+    label->setText(QStringLiteral("Deux"));
+    EXPECT_EQ(label->shown_text(), QStringLiteral("Deux"));
+}
 
 TEST_F(AppPlaybackTest, ADoubleClickPlaysTheTitleOnThePlayerScreen) {
     add("Deux secondes", "flac16.flac");

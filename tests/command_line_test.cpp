@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "library/audio_formats.h"
+#include "os/path_forms.h"
 #include "os/paths.h"
 #include "playback/open_argument.h"
 #include "support/workdir.h"
@@ -25,6 +26,7 @@ struct ArgumentsCase {
     QStringList files;
     QString unknown;
     bool user_library = false;
+    QString shortcut = {};
 };
 
 // CTest lists the case by what it checks.
@@ -42,6 +44,7 @@ TEST_P(CommandLineTest, ReadsWhatTheArgumentsAskFor) {
     EXPECT_EQ(line.files, GetParam().files);
     EXPECT_EQ(line.unknown, GetParam().unknown);
     EXPECT_EQ(line.user_library, GetParam().user_library);
+    EXPECT_EQ(line.shortcut, GetParam().shortcut);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,6 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
                       {"--user-library"},
                       {},
                       false},
+        // The installer's: the shortcut to name, and nothing else is read.
+        ArgumentsCase{"NameAShortcut",
+                      {"--name-shortcut", "C:/Menu/Tonnelix.lnk", "a.mp3"},
+                      Request::name_shortcut,
+                      {},
+                      {},
+                      false,
+                      "C:/Menu/Tonnelix.lnk"},
+        ArgumentsCase{"NameAShortcutWithoutOne",
+                      {"--name-shortcut"},
+                      Request::unknown_option,
+                      {},
+                      "--name-shortcut"},
         // Bytes that are not UTF-8 are the system's spelling of a name, kept as it decodes them.
         ArgumentsCase{"ANameThatIsNotUtf8",
                       {"caf\xE9.wav"},
@@ -150,6 +166,24 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"AnotherFormat", "@Clip.ogg", true, nullptr, "format de fichier non supporté"},
         NamedCase{"NotAudio", "#notes.txt", false, nullptr, "format de fichier non supporté"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another machine's file: on Windows a share's URL or network path names the network path, as
+// Explorer hands them over; on Linux such a URL names no file here.
+TEST(AudioFileNamedTest, AFileOfANetworkShare) {
+    QString why;
+    const std::optional<QString> by_url =
+        audio_file_named(QStringLiteral("file://nas/musique/a%20b.mp3"), false, &why);
+    if (!os::backslash_is_separator()) {
+        EXPECT_FALSE(by_url.has_value());
+        EXPECT_TRUE(why.startsWith(QStringLiteral("seuls les fichiers locaux")))
+            << why.toStdString();
+        return;
+    }
+    ASSERT_TRUE(by_url.has_value()) << why.toStdString();
+    EXPECT_EQ(*by_url, QStringLiteral("//nas/musique/a b.mp3"));
+    EXPECT_EQ(audio_file_named(QStringLiteral("\\\\nas\\musique\\a.mp3"), true),
+              std::optional<QString>(QStringLiteral("//nas/musique/a.mp3")));
+}
 
 TEST(LooksLikeUriTest, TellsASchemeFromAPath) {
     EXPECT_TRUE(looks_like_uri("file:///m/a.mp3"));

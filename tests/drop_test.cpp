@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QFrame>
 #include <QListView>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 
+#include "os/path_forms.h"
 #include "os/paths.h"
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
@@ -327,6 +329,30 @@ TEST_F(DropTest, ANonLocalUriImportsNothing) {
     EXPECT_TRUE(titles_by_id().empty());
     EXPECT_EQ(dialogs.messages, std::vector<ShownMessage>{
                                     error_box("Seuls les fichiers locaux peuvent être importés.")});
+}
+
+// A folder dropped from a network share, as Explorer drops it (file://nas/musique/…): Windows
+// opens it by its network path, which the songs keep. On Linux a file URL of another machine names
+// no path here, and is refused as any remote URL is.
+TEST_F(DropTest, AFolderOfANetworkShare) {
+    touch(drop_dir(), "Album/a.mp3");
+    const std::string host = "nas" + std::to_string(QCoreApplication::applicationPid());
+    const bool served = serve_as_share(host, "musique", drop_dir());
+    start();
+    app->drop_files({QUrl(QString::fromStdString("file://" + host + "/musique/Album"))});
+    if (!os::backslash_is_separator()) {
+        EXPECT_TRUE(titles_by_id().empty());
+        EXPECT_EQ(dialogs.messages, std::vector<ShownMessage>{error_box(
+                                        "Seuls les fichiers locaux peuvent être importés.")});
+        return;
+    }
+    if (!served) GTEST_SKIP() << "no network share can be served here";
+    EXPECT_EQ(titles_by_id(), std::vector<std::string>{"a"});
+    EXPECT_TRUE(dialogs.messages.empty());
+    const std::vector<std::string> stored =
+        PeerConnection("tonnelix.db").column("SELECT file_path FROM songs");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(os::slashed(stored[0]), "//" + host + "/musique/Album/a.mp3");
 }
 
 TEST_F(DropTest, CancellingStopsAfterTheCurrentBatchAndKeepsIt) {

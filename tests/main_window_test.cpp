@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <set>
 
 #include "app/logo.h"
+#include "app/logo_label.h"
 #include "app/title_colour.h"
 #include "library/title_list_model.h"
 #include "support/app_fixture.h"
@@ -113,14 +115,91 @@ TEST_F(MainWindowTest, SizesFollowTheFontMetrics) {
     QFontMetrics list_metrics(app->library_listbox->font());
     EXPECT_GE(app->library_listbox->width(), 30 * list_metrics.averageCharWidth());
     EXPECT_LT(app->library_listbox->width(), 31 * list_metrics.averageCharWidth());
-    EXPECT_GE(app->library_listbox->height(), 8 * list_metrics.lineSpacing());
-    EXPECT_LT(app->library_listbox->height(), 9 * list_metrics.lineSpacing());
+    // The height it asks for; a short screen gives it less (WindowFitTest).
+    EXPECT_GE(app->library_listbox->sizeHint().height(), 8 * list_metrics.lineSpacing());
+    EXPECT_LT(app->library_listbox->sizeHint().height(), 9 * list_metrics.lineSpacing());
     QFontMetrics button_metrics(app->import_button->font());
     EXPECT_GE(app->import_button->width(), 20 * button_metrics.averageCharWidth());
     EXPECT_GE(app->import_button->height(), 2 * button_metrics.lineSpacing());
     QFontMetrics entry_metrics(app->search_entry->font());
     EXPECT_GE(app->search_entry->width(), 70 * entry_metrics.averageCharWidth());
     EXPECT_EQ(control_of(app->player_screen(), "progress_scale")->size(), QSize(500, 50));
+}
+
+struct ScreenCase {
+    const char* name;
+    QSize available;  // the screen's available area, in the toolkit's pixels
+    bool roomy;       // every widget gets the size it asks for
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WindowFitTest : public AppTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+// The main window is never taller than the screen's available area: the logo gives up height
+// (its proportions kept) and the list rows, every button stays whole in the window, and on a
+// screen with room everything has the size it asks for.
+TEST_P(WindowFitTest, TheWindowFitsTheScreenWithEveryButtonInSight) {
+    const ScreenCase& c = GetParam();
+    write_logo({500, 400}, Qt::blue);
+    start();
+    show_active();
+    // Placed low by the system, as Windows places a new window at times.
+    root->move(0, c.available.height() / 3);
+    QApplication::processEvents();
+    const QRect area(QPoint(0, 0), c.available);
+    root->fit_within(area);
+    QApplication::processEvents();
+    const QMargins frame = root->windowHandle()->frameMargins();
+    EXPECT_LE(root->height() + frame.top() + frame.bottom(), c.available.height());
+    EXPECT_LE(root->width() + frame.left() + frame.right(), c.available.width());
+    const QRect outer = root->geometry().marginsAdded(frame);
+    EXPECT_TRUE(area.contains(outer))
+        << "the window reaches " << outer.bottom() << " of " << area.bottom();
+    for (QWidget* button : std::initializer_list<QWidget*>{
+             app->import_button, app->search_entry, app->create_playlist_button,
+             app->load_playlist_button, app->go_to_player_button}) {
+        const QRect in_window(button->mapTo(root, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+        EXPECT_TRUE(root->rect().contains(in_window))
+            << "cut: " << in_window.y() << " + " << in_window.height() << " in " << root->height();
+    }
+    const int row = QFontMetrics(app->library_listbox->font()).lineSpacing();
+    EXPECT_GE(app->library_listbox->height(), 3 * row);
+    auto* logo = static_cast<LogoLabel*>(app->logo_label);
+    const QRect picture = logo->picture_rect();
+    if (c.roomy) {
+        EXPECT_GE(app->library_listbox->height(), 8 * row);
+        EXPECT_EQ(picture.size(), QSize(500, 400));
+    } else {
+        EXPECT_LT(picture.height(), 400);
+        EXPECT_NEAR(picture.width() * 4.0 / 5.0, picture.height(), 1.0) << "out of proportion";
+    }
+    // The drawn picture is the logo's, whatever its size.
+    const QImage shot = logo->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(picture.center())).name(), "#0000ff");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, WindowFitTest,
+    ::testing::Values(
+        // 1366 x 768 at 125 %, less the taskbar: the smallest screen every button must fit.
+        ScreenCase{"Laptop1366At125Percent", {1093, 574}, false},
+        ScreenCase{"FullHdAt125Percent", {1536, 824}, false},
+        ScreenCase{"FullHdAt100Percent", {1920, 1040}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A taller window than the widgets ask for lengthens the list, not the space below it.
+TEST_F(MainWindowTest, ATallerWindowLengthensTheList) {
+    start();
+    show_active();
+    root->fit_within(QRect(0, 0, 1920, 2000));
+    const int asked = app->library_listbox->height();
+    root->resize(root->width(), root->height() + 300);
+    QApplication::processEvents();
+    EXPECT_EQ(app->library_listbox->height(), asked + 300);
 }
 
 TEST_F(MainWindowTest, DarkLookOnTheWindowAndItsFrames) {

@@ -7,20 +7,36 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QStandardPaths>
 
 #include "ui/focus_return.h"
 
 namespace tonnelix {
 
+QString QtDialogs::starting_folder() const {
+    if (!last_folder_.isEmpty()) return last_folder_;
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    // None named: the toolkit's own choice, the working folder.
+    return !music.isEmpty() && QFileInfo(music).isDir() ? music : QString();
+}
+
+void QtDialogs::remember_folder(const QStringList& chosen) {
+    if (!chosen.isEmpty()) last_folder_ = QFileInfo(chosen.first()).absolutePath();
+}
+
 QStringList QtDialogs::open_files(QWidget* parent, const QString& title, const QString& filter) {
     const FocusKept focus;
-    return QFileDialog::getOpenFileNames(parent, title, QString(), filter);
+    QStringList chosen = QFileDialog::getOpenFileNames(parent, title, starting_folder(), filter);
+    remember_folder(chosen);
+    return chosen;
 }
 
 QString QtDialogs::open_file(QWidget* parent, const QString& title, const QString& folder,
                              const QString& filter) {
     const FocusKept focus;
-    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    QString chosen = QFileDialog::getOpenFileName(parent, title, folder, filter);
+    if (!chosen.isEmpty()) remember_folder({chosen});
+    return chosen;
 }
 
 QString QtDialogs::save_file(QWidget* parent, const QString& title, const QString& proposed,
@@ -32,6 +48,7 @@ QString QtDialogs::save_file(QWidget* parent, const QString& title, const QStrin
     dialog.setDefaultSuffix(QFileInfo(proposed).suffix());
     dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted) return {};
+    remember_folder(dialog.selectedFiles());
     return dialog.selectedFiles().value(0);
 }
 

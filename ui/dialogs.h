@@ -107,7 +107,9 @@ class CountedDialogs final : public Dialogs {
     bool closed_ = false;
 };
 
-// The toolkit's own standard dialogs.
+// The toolkit's own standard dialogs. The open dialog for several files, which its callers name
+// no folder for, starts where the user last chose a file in one of these dialogs, or else in the
+// user's Music folder (the working folder is the library's own, of no interest to the user).
 class QtDialogs final : public Dialogs {
   public:
     QStringList open_files(QWidget* parent, const QString& title, const QString& filter) override;
@@ -122,6 +124,14 @@ class QtDialogs final : public Dialogs {
     void message(QWidget* parent, MessageKind kind, const QString& title,
                  const QString& text) override;
     void cancel_open() override;
+
+  private:
+    // Where the open dialog for several files starts.
+    QString starting_folder() const;
+    // Keeps the folder of the first of `chosen`, when there is one.
+    void remember_folder(const QStringList& chosen);
+
+    QString last_folder_;  // where the user last chose a file; empty before the first
 };
 
 }  // namespace tonnelix

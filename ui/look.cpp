@@ -23,11 +23,31 @@ QSize text_box(const QFont& font, int chars, int lines) {
     return {chars * metrics.averageCharWidth(), lines * metrics.lineSpacing()};
 }
 
-QPushButton* push_button(const QString& text, int points, int chars, int lines, QWidget* parent) {
+namespace {
+
+// The dark look's buttons: their border and horizontal padding, in pixels, and the room kept
+// between the text and the padding's inner edge, where the Windows styles draw the focus frame.
+constexpr int kButtonBorder = 1;
+constexpr int kButtonPadding = 12;
+constexpr int kFocusRoom = 6;
+
+}  // namespace
+
+QPushButton* push_button(const QString& text, int points, int chars, int lines, QWidget* parent,
+                         const QStringList& later) {
     auto* button = new QPushButton(text, parent);
     button->setFont(arial(points));
     // A little room around the text box for the border, as a toolkit button has.
-    button->setFixedSize(text_box(button->font(), chars, lines) + QSize(8, 6));
+    QSize size = text_box(button->font(), chars, lines) + QSize(8, 6);
+    const QFontMetrics metrics(button->font());
+    QStringList texts = later;
+    texts << text;
+    for (const QString& shown : texts) {
+        const int needed =
+            metrics.horizontalAdvance(shown) + 2 * (kButtonBorder + kButtonPadding + kFocusRoom);
+        size.setWidth(std::max(size.width(), needed));
+    }
+    button->setFixedSize(size);
     return button;
 }
 
@@ -41,6 +61,16 @@ void size_list(QAbstractScrollArea* list, int chars, int lines) {
     }
 }
 
+QSize size_growing_list(QAbstractScrollArea* list, int chars, int lines, int fewest) {
+    const int frame = 2 * list->frameWidth();
+    const QSize wanted = text_box(list->font(), chars, lines) + QSize(frame, frame);
+    list->setFixedWidth(wanted.width());
+    list->setMinimumHeight(text_box(list->font(), chars, fewest).height() + frame);
+    list->setMaximumHeight(QWIDGETSIZE_MAX);
+    list->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    return wanted;
+}
+
 void paint_dark_background(QWidget* widget) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, QColor(kBackground));
@@ -50,16 +80,16 @@ void paint_dark_background(QWidget* widget) {
 
 QString dark_style_sheet() {
     return QStringLiteral(
-               "QPushButton { background: %1; color: %2; border: 1px solid #3c3c3c; padding: 5px "
-               "12px;"
-               " border-radius: 3px; }"
+               "QPushButton { background: %1; color: %2; border: %6px solid #3c3c3c; padding: 5px "
+               "%7px; border-radius: 3px; }"
                "QPushButton:hover { background: #343434; }"
                "QPushButton:pressed { background: #1c1c1c; }"
                // The keyboard's focus shows on the dark look too; the frame keeps its width.
                "QPushButton:focus { border: 1px solid %5; }"
                "QListView, QLineEdit { background: %3; color: %4; border: 2px solid %3; }"
                "QListView:focus, QLineEdit:focus { border: 2px solid %5; }")
-        .arg(kButtonBackground, kButtonText, kFieldBackground, kFieldText, kFocus);
+        .arg(kButtonBackground, kButtonText, kFieldBackground, kFieldText, kFocus,
+             QString::number(kButtonBorder), QString::number(kButtonPadding));
 }
 
 void paint_dark(QWidget* widget) {

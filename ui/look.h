@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QAbstractScrollArea;
 class QBoxLayout;
@@ -25,12 +26,21 @@ QFont arial(int points, bool bold = false);
 // The size of a box holding `chars` average characters by `lines` text lines in `font`.
 QSize text_box(const QFont& font, int chars, int lines);
 
-// A push button in "Arial" `points`, sized to `chars` average characters by `lines` text lines.
-QPushButton* push_button(const QString& text, int points, int chars, int lines, QWidget* parent);
+// A push button in "Arial" `points`, sized to `chars` average characters by `lines` text lines,
+// or wider when its text, or one of the `later` texts it may show, needs it: with the dark look's
+// padding and border either side of it, and room between it and the focus frame that the Windows
+// styles draw inside them.
+QPushButton* push_button(const QString& text, int points, int chars, int lines, QWidget* parent,
+                         const QStringList& later = {});
 
 // Fixes a list's width to `chars` average characters of its font, and its height to `lines` text
 // lines unless `lines` is 0 (the toolkit's default height), its frame included.
 void size_list(QAbstractScrollArea* list, int chars, int lines = 0);
+
+// Fixes a list's width to `chars` average characters of its font and lets its height take what its
+// window has room for, never fewer than `fewest` text lines; gives the size of `lines` text lines,
+// the height it asks for when there is room. The frame is included.
+QSize size_growing_list(QAbstractScrollArea* list, int chars, int lines, int fewest);
 
 // Paints `widget`'s own background in the dark window colour.
 void paint_dark_background(QWidget* widget);

@@ -118,6 +118,10 @@ Section "Tonnelix"
     CreateShortcut "$SMPROGRAMS\Tonnelix.lnk" "$INSTDIR\tonnelix.exe" "--user-library" \
         "$INSTDIR\tonnelix.exe" 0
     SetOutPath "$INSTDIR"
+    ; The shortcut takes the name the program's windows have for the taskbar, so they are grouped
+    ; with it and pinning one pins it. Writing that property takes COM, which NSIS has not: the
+    ; installed program does it, once; a shortcut without it still starts the program.
+    ExecWait '"$INSTDIR\tonnelix.exe" --name-shortcut "$SMPROGRAMS\Tonnelix.lnk"'
 
     ; "Open with" for the three formats, never the default program of any of them. Explorer
     ; starts the program in the song's folder: the option takes it to the user's library.

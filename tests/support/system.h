@@ -58,6 +58,12 @@ void link_to_file(const std::filesystem::path& target, const std::filesystem::pa
 // tree (std::filesystem::remove_all follows them where the C++ library has no links).
 void remove_tree(const std::filesystem::path& folder);
 
+// Makes `folder` reachable as the network share //host/share, as a file server would serve it
+// (under Wine through the prefix's dosdevices/unc folder); false where no test can: Linux, whose
+// file URLs of another machine name no path, and Windows outside Wine.
+bool serve_as_share(const std::string& host, const std::string& share,
+                    const std::filesystem::path& folder);
+
 // True when this process could serve, beside the program, the local channel named `channel`
 // as the system names it (an abstract socket's name on Linux, a pipe's on Windows).
 bool could_serve_beside(const std::string& channel);

@@ -191,4 +191,8 @@ std::size_t resident_bytes() {
     return resident * std::size_t(::sysconf(_SC_PAGESIZE));
 }
 
+bool serve_as_share(const std::string&, const std::string&, const std::filesystem::path&) {
+    return false;
+}
+
 }  // namespace tonnelix::test_support

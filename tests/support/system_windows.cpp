@@ -215,6 +215,19 @@ void make_link(std::filesystem::path target, const std::filesystem::path& link, 
 
 }  // namespace
 
+bool serve_as_share(const std::string& host, const std::string& share,
+                    const std::filesystem::path& folder) {
+    // Wine opens \\host\share\… as the host's folder dosdevices/unc/host/share of its prefix,
+    // beside the folder that drive C: is.
+    if (!under_wine()) return false;
+    const std::string drive_c = host_name(L"C:\\");
+    if (drive_c.empty()) return false;
+    return run_on_host(
+               L"mkdir -p \"$1/../dosdevices/unc/$2\" && "
+               L"ln -sfn -- \"$4\" \"$1/../dosdevices/unc/$2/$3\"",
+               {drive_c, host, share, host_name(folder)}) == 0;
+}
+
 void remove_tree(const std::filesystem::path& folder) {
     // The C++ library of mingw-w64 has no links: its remove_all walks into them, and out of the
     // tree. Under Wine the host's rm removes the tree, its links as links; it is only ever asked

@@ -62,6 +62,13 @@ done
 [ "$(unix "$target")" = "$install_dir/tonnelix.exe" ] || fail "the shortcut runs $target"
 [ "$(unix "$working")" = "$library" ] || fail "the shortcut starts in $working"
 [ "$arguments" = "--user-library" ] || fail "the shortcut passes '$arguments'"
+# The installer gave the shortcut the taskbar's name of the program's windows, through the
+# installed program: asked again, it succeeds and leaves the shortcut whole. (Wine's shell links
+# keep no property store, so the name itself cannot be read back here.)
+wine "$target" --name-shortcut "$(winenv APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Tonnelix.lnk" \
+    >/dev/null 2>&1 || fail "the installed program cannot name the shortcut for the taskbar"
+[ "$(python3 "$here/tests/windows/read_shortcut.py" "$programs/Tonnelix.lnk" | tr -d '\r' | tr '\n' '|')" = \
+    "$target|$working|$arguments|" ] || fail "naming the shortcut changed it"
 
 # True once the process PID (or one of its children) holds FILE open.
 holds_open() {
