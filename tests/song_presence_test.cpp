@@ -65,6 +65,18 @@ class SongPresenceTest : public AppTest {
         if (there) std::ofstream(file) << "x";
         return file;
     }
+    // Stores `count` songs whose files are all missing, "/nulle/part/<i>.mp3" under titles that
+    // sort as they are numbered, through a connection of the test's own (quicker than the store
+    // for tens of thousands).
+    void store_missing_songs(int count) {
+        PeerConnection peer(path("tonnelix.db"));
+        std::string sql = "BEGIN;";
+        for (int i = 0; i < count; ++i) {
+            sql += "INSERT INTO songs (title, file_path) VALUES ('" + std::to_string(1000000 + i) +
+                   "', '/nulle/part/" + std::to_string(i) + ".mp3');";
+        }
+        ASSERT_EQ(peer.exec(sql + "COMMIT;"), "");
+    }
     QString gone(const std::string& file) {
         return QStringLiteral("Fichier introuvable : %1").arg(QString::fromStdString(file));
     }
@@ -106,15 +118,7 @@ TEST_F(SongPresenceTest, AMissingSongIsMarkedUntilItsFileIsBackAndTheWindowActiv
 // Only the rows in view, and those a page away, are ever checked: a library of thousands of
 // missing songs is marked where the user looks, as the list scrolls there.
 TEST_F(SongPresenceTest, RowsAreCheckedAsTheyComeIntoView) {
-    {
-        PeerConnection peer(path("tonnelix.db"));
-        std::string sql = "BEGIN;";
-        for (int i = 0; i < 3000; ++i) {
-            sql += "INSERT INTO songs (title, file_path) VALUES ('" + std::to_string(10000 + i) +
-                   "', '/nulle/part/" + std::to_string(i) + ".mp3');";
-        }
-        ASSERT_EQ(peer.exec(sql + "COMMIT;"), "");
-    }
+    ASSERT_NO_FATAL_FAILURE(store_missing_songs(3000));
     start();
     show_active();
     QListView* list = app->library_listbox;
@@ -130,15 +134,7 @@ TEST_F(SongPresenceTest, RowsAreCheckedAsTheyComeIntoView) {
 // it is read again: the view lays such a list out over several turns, and cannot tell meanwhile
 // which row is at its top.
 TEST_F(SongPresenceTest, ALibraryLaidOutInBatchesIsMarked) {
-    {
-        PeerConnection peer(path("tonnelix.db"));
-        std::string sql = "BEGIN;";
-        for (int i = 0; i < 60000; ++i) {
-            sql += "INSERT INTO songs (title, file_path) VALUES ('" + std::to_string(100000 + i) +
-                   "', '/nulle/part/" + std::to_string(i) + ".mp3');";
-        }
-        ASSERT_EQ(peer.exec(sql + "COMMIT;"), "");
-    }
+    ASSERT_NO_FATAL_FAILURE(store_missing_songs(60000));
     start();
     app->songs.wait_until_loaded();  // every row in the list before it is first shown
     QListView* list = app->library_listbox;
