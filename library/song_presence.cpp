@@ -183,11 +183,9 @@ void SongPresence::look_at_view() {
         known_.clear();
         missing_ = 0;
     }
-    const std::optional<std::pair<int, int>> near = rows_near_view();
+    const std::optional<Near> near = rows_near_view();
     if (!near) return;
-    const auto [first, last] = *near;
-    const int top = *top_row();
-    const int page = (last - top) / 2;
+    const auto [first, top, page, last] = *near;
     std::deque<std::pair<std::string, std::uint64_t>> asked;
     // The rows in view first, then those a page away.
     auto ask = [&](int row) {
@@ -218,12 +216,13 @@ std::optional<int> SongPresence::top_row() const {
     return std::clamp(top, 0, rows - 1);
 }
 
-std::optional<std::pair<int, int>> SongPresence::rows_near_view() const {
+std::optional<SongPresence::Near> SongPresence::rows_near_view() const {
     const std::optional<int> top = top_row();
     if (!top) return std::nullopt;
     const int height = std::max(1, view_->sizeHintForRow(*top));
     const int page = view_->viewport()->height() / height + 1;
-    return std::pair{std::max(0, *top - page), std::min(model_.rowCount() - 1, *top + 2 * page)};
+    return Near{std::max(0, *top - page), *top, page,
+                std::min(model_.rowCount() - 1, *top + 2 * page)};
 }
 
 void SongPresence::redraw_marks() {

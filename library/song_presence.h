@@ -69,7 +69,13 @@ class SongPresence final : public QObject {
     // The row at the top of the view: none when the list has no row.
     std::optional<int> top_row() const;
     // The rows in view, and a page either side: none when no row is in view.
-    std::optional<std::pair<int, int>> rows_near_view() const;
+    struct Near {
+        int first;  // a page above the top
+        int top;    // the row at the top of the view
+        int page;   // rows a page holds
+        int last;   // two pages below the top
+    };
+    std::optional<Near> rows_near_view() const;
     // Has the view draw the rows in sight, with their marks, again.
     void redraw_marks();
     // Asks the worker about the rows in view, and a page either side, not checked this round.

@@ -18,7 +18,7 @@ namespace {
 class FirstExpose final : public QObject {
   public:
     FirstExpose(QWidget* window, std::function<void()> work)
-        : QObject(window), window_(window), work_(std::move(work)) {
+        : QObject(window), work_(std::move(work)) {
         window->windowHandle()->installEventFilter(this);
         QTimer::singleShot(kLongestWaitMs, this, [this] { run_soon(); });
     }
@@ -35,13 +35,13 @@ class FirstExpose final : public QObject {
 
     void run_soon() {
         if (!work_) return;
-        if (QWindow* handle = window_->windowHandle()) handle->removeEventFilter(this);
+        QWidget* window = static_cast<QWidget*>(parent());
+        if (QWindow* handle = window->windowHandle()) handle->removeEventFilter(this);
         // Queued: it runs once the expose's own handler has painted and flushed the frame.
-        QMetaObject::invokeMethod(window_, std::exchange(work_, nullptr), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(window, std::exchange(work_, nullptr), Qt::QueuedConnection);
         deleteLater();
     }
 
-    QWidget* window_;
     std::function<void()> work_;
 };
 
