@@ -12,16 +12,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$here/build}")
 rounds=${2:-7}
 source "$here/scripts/xvfb.sh"
+source "$here/bench/start_figures.sh"
 make_scratch
 start_xvfb
 start_session_bus
 export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
 
-for songs in 0 1000000; do
-    dir="$work/library_$songs"
-    mkdir -p "$dir/image" && cp "$here/image/TONNELIX.png" "$dir/image/"
-    "$build/bench/make_library" "$dir/tonnelix.db" "$songs"
-done
+# One library per size, each with the logo.
+make_libraries 0 1000000
 
 names=(bare_window bare_window_sdl_text bare_window_sdl_text_sized tonnelix_0 tonnelix_1000000)
 launch() {  # name -> "mapped painted idle_rss_kib", as seen on the launch
@@ -47,7 +45,6 @@ for round in $(seq "$rounds"); do
     done
 done >"$work/figures"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 printf '%-28s %10s %12s %10s\n' "" "mapped" "first frame" "idle RSS"
 for name in "${names[@]}"; do
     col() { awk -v n="$name" -v c="$1" '$1 == n { print $c }' "$work/figures" | median; }

@@ -13,17 +13,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$here/build}")
 rounds=${2:-9}
 source "$here/scripts/xvfb.sh"
+source "$here/bench/start_figures.sh"
 make_scratch
 start_xvfb
 start_session_bus
 export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
 
 # One library per size, each with the logo.
-for songs in 0 20000 100000 1000000; do
-    dir="$work/library_$songs"
-    mkdir -p "$dir/image" && cp "$here/image/TONNELIX.png" "$dir/image/"
-    "$build/bench/make_library" "$dir/tonnelix.db" "$songs"
-done
+make_libraries 0 20000 100000 1000000
 
 names=(bare_window bare_window_20000 bare_window_text bare_window_sdl_text bare_window_sdl_text_20000
     bare_window_sdl_text_100000 bare_window_sdl_text_1000000
@@ -54,7 +51,6 @@ for round in $(seq "$rounds"); do
     for name in "${names[@]}"; do echo "$name $(run_one "$name")"; done
 done >"$work/figures"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 printf '%-30s %10s %10s %12s %12s %12s %12s\n' "" "first turn" "mapped" "first paint" \
     "all read" "idle RSS" "peak RSS"
 for name in "${names[@]}"; do

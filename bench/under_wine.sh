@@ -72,7 +72,7 @@ for round in $(seq "$rounds"); do
     for name in "${names[@]}"; do echo "$name $(run_one "$name")"; done
 done >"$work/figures"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+source "$here/bench/start_figures.sh"  # median
 echo "start-up, medians of $rounds rounds"
 printf '%-24s %10s %10s %12s %12s\n' "" "first turn" "mapped" "first paint" "all read"
 for name in "${names[@]}"; do
