@@ -37,7 +37,7 @@ if [[ $checks == *" suite "* ]]; then
     "$here/scripts/windows/wine.sh" "$dir/tests/tonnelix_tests.exe" --gtest_list_tests \
         >/dev/null 2>&1 </dev/null
     status=0
-    nice -n 5 ctest --test-dir "$dir" --output-on-failure -j "${JOBS:-2}" "$@" || status=$?
+    TONNELIX_WINE_OUTPUT_TO_FILE=1 nice -n 5 ctest --test-dir "$dir" --output-on-failure -j "${JOBS:-2}" "$@" || status=$?
     # Wine's desktop keeps the display it started with, none here: the checks below start the
     # server again under an X server of their own.
     wineserver -k

@@ -8,4 +8,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 libraries=${TONNELIX_WINDOWS_LIBRARIES:-$("$here/libraries.sh")}
 export WINEPATH="Z:${libraries//\//\\}bin${WINEPATH:+;$WINEPATH}"
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe=d}
-exec wine "$@"
+# Under CTest (TONNELIX_WINE_OUTPUT_TO_FILE=1) the program's output goes through a file: a Wine
+# service that the program starts inherits its handles and outlives it, and CTest would wait on a
+# pipe that service holds open until the whole suite ends.
+if [ -z "${TONNELIX_WINE_OUTPUT_TO_FILE:-}" ]; then
+    exec wine "$@"
+fi
+output=$(mktemp "${TMPDIR:-/tmp}/tonnelix-wine-output.XXXXXX")
+trap 'rm -f "$output"' EXIT
+status=0
+wine "$@" >"$output" 2>&1 || status=$?
+cat "$output"
+exit "$status"
