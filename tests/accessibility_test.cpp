@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +11,7 @@
 
 #include "support/app_fixture.h"
 #include "support/screen_controls.h"
+#include "support/screen_reader.h"
 #include "support/windows.h"
 
 namespace tonnelix {
@@ -35,14 +33,6 @@ void record(QAccessibleEvent* event) {
             break;
         default:
             break;
-    }
-}
-
-// What the platform does when a screen reader starts listening: events are sent from then on.
-void screen_reader_listens(bool listens) {
-    if (QPlatformAccessibility* a11y =
-            QGuiApplicationPrivate::platformIntegration()->accessibility()) {
-        a11y->setActive(listens);
     }
 }
 

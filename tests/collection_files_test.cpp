@@ -134,7 +134,7 @@ CollectionFile flac(
             }};
 }
 
-const CollectionFile kFiles[] = {
+const CollectionFile kCollection[] = {
     wave("Wav8Bits", 44100, 2, {"-b", "8", "-e", "unsigned-integer"}),
     wave("Wav16Bits", 44100, 2, {"-b", "16"}),
     wave("Wav24Bits", 44100, 2, {"-b", "24"}),
@@ -195,7 +195,7 @@ TEST_P(CollectionFileTest, PlaysWholeWithItsRightLength) {
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0].text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CollectionFileTest, ::testing::ValuesIn(kFiles),
+INSTANTIATE_TEST_SUITE_P(Files, CollectionFileTest, ::testing::ValuesIn(kCollection),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

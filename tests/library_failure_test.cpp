@@ -17,6 +17,7 @@
 #include "library/title_list_model.h"
 #include "store/sqlite_owner.h"
 #include "support/app_harness.h"
+#include "support/library_boxes.h"
 #include "support/library_reads.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"
@@ -29,8 +30,6 @@ namespace tonnelix {
 namespace {
 
 using namespace test_support;
-
-const QString kNotSaved = QStringLiteral("La bibliothèque n'a pas pu être enregistrée : ");
 
 // Holds the library's write lock from a connection and a thread of its own, as another program
 // would, for `ms` milliseconds from construction.

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "support/app_fixture.h"
+#include "support/library_boxes.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"
 #include "support/system.h"
@@ -119,9 +120,6 @@ TEST_P(LibraryFileChangeTest, AWriteFollowsThePathAndIsNotMadeInTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, LibraryFileChangeTest, ::testing::ValuesIn(kFiles),
                          [](const auto& info) { return std::string(info.param.name); });
-
-const QString kNotRead = QStringLiteral("La bibliothèque n'a pas pu être lue : ");
-const QString kNotSaved = QStringLiteral("La bibliothèque n'a pas pu être enregistrée : ");
 
 // Makes a file read-only for this process, root included, and writable again when it goes.
 class ReadOnlyFile {

@@ -10,7 +10,7 @@
 namespace tonnelix {
 namespace {
 
-struct KeyCase {
+struct ListKeyCase {
     const char* name;
     Qt::Key key;
     int from;  // the current row before the key
@@ -18,11 +18,11 @@ struct KeyCase {
     int (*expected)(int page, int rows);
 };
 
-void PrintTo(const KeyCase& c, std::ostream* out) {
+void PrintTo(const ListKeyCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class LibraryListViewTest : public ::testing::TestWithParam<KeyCase> {};
+class LibraryListViewTest : public ::testing::TestWithParam<ListKeyCase> {};
 
 TEST_P(LibraryListViewTest, AKeyMovesToItsRowAndShowsItBeforeTheLayoutHasCaughtUp) {
     constexpr int kRows = 70000;  // three and a half batches
@@ -48,16 +48,16 @@ TEST_P(LibraryListViewTest, AKeyMovesToItsRowAndShowsItBeforeTheLayoutHasCaughtU
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, LibraryListViewTest,
-    ::testing::Values(KeyCase{"End", Qt::Key_End, 0, [](int, int rows) { return rows - 1; }},
-                      KeyCase{"Home", Qt::Key_Home, 69999, [](int, int) { return 0; }},
-                      KeyCase{"PageDown", Qt::Key_PageDown, 0, [](int page, int) { return page; }},
-                      KeyCase{"PageDownAtTheEnd", Qt::Key_PageDown, 69998,
-                              [](int, int rows) { return rows - 1; }},
-                      KeyCase{"PageUp", Qt::Key_PageUp, 50000,
-                              [](int page, int) { return 50000 - page; }},
-                      KeyCase{"PageUpAtTheTop", Qt::Key_PageUp, 3, [](int, int) { return 0; }},
-                      KeyCase{"Down", Qt::Key_Down, 45000, [](int, int) { return 45001; }},
-                      KeyCase{"UpAtTheTop", Qt::Key_Up, 0, [](int, int) { return 0; }}),
+    ::testing::Values(
+        ListKeyCase{"End", Qt::Key_End, 0, [](int, int rows) { return rows - 1; }},
+        ListKeyCase{"Home", Qt::Key_Home, 69999, [](int, int) { return 0; }},
+        ListKeyCase{"PageDown", Qt::Key_PageDown, 0, [](int page, int) { return page; }},
+        ListKeyCase{"PageDownAtTheEnd", Qt::Key_PageDown, 69998,
+                    [](int, int rows) { return rows - 1; }},
+        ListKeyCase{"PageUp", Qt::Key_PageUp, 50000, [](int page, int) { return 50000 - page; }},
+        ListKeyCase{"PageUpAtTheTop", Qt::Key_PageUp, 3, [](int, int) { return 0; }},
+        ListKeyCase{"Down", Qt::Key_Down, 45000, [](int, int) { return 45001; }},
+        ListKeyCase{"UpAtTheTop", Qt::Key_Up, 0, [](int, int) { return 0; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

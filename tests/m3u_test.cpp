@@ -191,7 +191,7 @@ TEST(M3uTextTest, APathNoLineCanHoldGoesAsAFileUrlAndReadsBackTheSame) {
     for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(back[i].path, paths[i]) << i;
 }
 
-class WholeFileTest : public WorkdirTest {
+class WholePlaylistFileTest : public WorkdirTest {
   protected:
     void TearDown() override {
         if (mounted_) QProcess::execute("umount", {"-l", QString::fromStdString(path("small"))});
@@ -227,7 +227,7 @@ class WholeFileTest : public WorkdirTest {
     bool mounted_ = false;
 };
 
-TEST_F(WholeFileTest, WritesTheFileAndReplacesOneThereLeavingNothingElse) {
+TEST_F(WholePlaylistFileTest, WritesTheFileAndReplacesOneThereLeavingNothingElse) {
     std::filesystem::create_directory(os::path_of(path("out")));
     const std::string file = path("out/P.m3u8");
     EXPECT_EQ(write_whole_file(q(file), "#EXTM3U\nun\n", go_on), std::nullopt);
@@ -237,7 +237,7 @@ TEST_F(WholeFileTest, WritesTheFileAndReplacesOneThereLeavingNothingElse) {
     EXPECT_EQ(names_in(path("out")), std::vector<std::string>{"P.m3u8"});
 }
 
-TEST_F(WholeFileTest, AFailureGivesTheReasonAndLeavesNoFile) {
+TEST_F(WholePlaylistFileTest, AFailureGivesTheReasonAndLeavesNoFile) {
     std::filesystem::create_directory(os::path_of(path("out")));
     // No such folder; and a folder where the file would be.
     std::filesystem::create_directory(os::path_of(path("out/dossier.m3u8")));
@@ -249,7 +249,7 @@ TEST_F(WholeFileTest, AFailureGivesTheReasonAndLeavesNoFile) {
     EXPECT_EQ(names_in(path("out")), std::vector<std::string>{"dossier.m3u8"});
 }
 
-TEST_F(WholeFileTest, AFullDiskLeavesTheOldFileWholeAndNoTemporaryOne) {
+TEST_F(WholePlaylistFileTest, AFullDiskLeavesTheOldFileWholeAndNoTemporaryOne) {
     if (!runs_as_root() || !mount_small_disk()) GTEST_SKIP() << "no tmpfs can be mounted here";
     const std::string file = path("small/P.m3u8");
     write(file, "#EXTM3U\nancienne\n");
@@ -261,7 +261,7 @@ TEST_F(WholeFileTest, AFullDiskLeavesTheOldFileWholeAndNoTemporaryOne) {
     EXPECT_EQ(names_in(path("small")), std::vector<std::string>{"P.m3u8"});
 }
 
-TEST_F(WholeFileTest, AStopBeforeTheRenameWritesNothing) {
+TEST_F(WholePlaylistFileTest, AStopBeforeTheRenameWritesNothing) {
     const std::string file = path("P.m3u8");
     write(file, "ancienne");
     std::atomic<bool> stop{true};

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QColor>
 #include <QFont>
@@ -21,6 +18,7 @@
 #include "support/app_fixture.h"
 #include "support/list_rows.h"
 #include "support/peer_connection.h"
+#include "support/screen_reader.h"
 #include "support/typing.h"
 
 namespace tonnelix {
@@ -35,14 +33,6 @@ QString description_of_row(QListView* list, int row) {
     QAccessibleTableInterface* table = view ? view->tableInterface() : nullptr;
     QAccessibleInterface* cell = table ? table->cellAt(row, 0) : nullptr;
     return cell ? cell->text(QAccessible::Description) : QString();
-}
-
-// As when a screen reader listens: the toolkit then keeps its tree in step with the list's rows.
-void screen_reader_listens(bool listens) {
-    if (QPlatformAccessibility* a11y =
-            QGuiApplicationPrivate::platformIntegration()->accessibility()) {
-        a11y->setActive(listens);
-    }
 }
 
 class SongPresenceTest : public AppTest {

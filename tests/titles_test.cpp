@@ -19,7 +19,7 @@ void PrintTo(const TextCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-std::string case_name(const ::testing::TestParamInfo<TextCase>& info) {
+std::string text_case_name(const ::testing::TestParamInfo<TextCase>& info) {
     return info.param.name;
 }
 
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"DotInAFolderName", "/a.dir/Sans", "Sans"},
         TextCase{"RelativePath", "relative.mp3", "relative"},
         TextCase{"OutsideTheBasicPlane", "/music/ÉCLAT 🎵.flac", "ÉCLAT 🎵"}),
-    case_name);
+    text_case_name);
 
 class AudioFormatTest : public ::testing::TestWithParam<TextCase> {};
 
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"TrailingSpace", "/music/Intro.mp3 ", ""},
                       TextCase{"AFoldersDot", "/music/album.mp3/Intro", ""},
                       TextCase{"NonAsciiCapitalsAreNotFolded", "/music/Intro.MP\xC3\x8B", ""}),
-    case_name);
+    text_case_name);
 
 TEST(AudioFormatListTest, TheDialogAndTheBusListEveryFormatInTheTablesOrder) {
     EXPECT_EQ(open_dialog_filter(), "Audio Files (*.mp3 *.flac *.wav)");
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LowerCaseTest,
                                            TextCase{"LoneSigma", "Σ", "σ"},
                                            TextCase{"CapitalSharpS", "STRASSE ẞ", "strasse ß"},
                                            TextCase{"OutsideTheBasicPlane", "𐐀", "𐐨"}),
-                         case_name);
+                         text_case_name);
 
 // The plain filter the library's is held against, held itself to what it must find.
 TEST(MatchingRowsTest, FindsContiguousSubstringsInOrder) {
