@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "playback/media_controls.h"
+#include "desktop/media_controls.h"
 #include "support/app_fixture.h"
 #include "support/private_bus.h"
 #include "support/silence_wav.h"
@@ -153,7 +153,7 @@ class MediaControlsOnFakeSoundTest : public BusClientTest<AppTest> {
         start();
         QDBusConnection connection = QDBusConnection::connectToBus(address, kConnection);
         ASSERT_TRUE(connection.isConnected()) << connection.lastError().message().toStdString();
-        controls = std::make_unique<MediaControls>(*app->player, media_commands_for(*app));
+        controls = std::make_unique<MediaControls>(*app->commands);
         ASSERT_EQ(controls->register_on(connection), kName);
     }
     void TearDown() override {
