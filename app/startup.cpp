@@ -4,25 +4,25 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <utility>
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QThread>
 #include <QTranslator>
 #include <stdexcept>
-#include <vector>
 
 #include "app/command_line.h"
-#include "app/desktop_link.h"
 #include "app/guarded_application.h"
-#include "app/hand_over.h"
 #include "app/logo.h"
 #include "app/tonnelix_app.h"
+#include "desktop/hand_over.h"
+#include "desktop/media_keys.h"
+#include "desktop/media_link.h"
+#include "desktop/open_argument.h"
+#include "desktop/session_end.h"
+#include "desktop/single_instance.h"
+#include "desktop/window_frames.h"
 #include "library/titles.h"
 #include "os/end_request.h"
 #include "os/instance_claim.h"
@@ -31,7 +31,6 @@
 #include "os/standard_streams.h"
 #include "os/taskbar.h"
 #include "playback/audio_output.h"
-#include "playback/open_argument.h"
 #include "playback/player.h"
 #include "store/library_store.h"
 #include "ui/diagnostics.h"
@@ -95,48 +94,6 @@ void enter_user_library(QStringList& files) {
     std::filesystem::current_path(folder);
 }
 
-// How long a start waits for the holder of its library to answer (it may itself be starting,
-// and a start under Wine takes seconds), and how long it tries in all.
-constexpr int kAnswerMs = 20000;
-constexpr qint64 kGiveUpMs = 30000;
-
-// What a later start hands over: a file to play, or only the window to bring to the front.
-QByteArray request_for(const QString& file) {
-    if (file.isEmpty()) return QByteArrayLiteral("raise");
-    return QByteArrayLiteral("open ") + file.toUtf8().toPercentEncoding();
-}
-
-// The library this start would open, as the claim on it is keyed.
-QString library_key() {
-    const QString folder = QDir::current().canonicalPath();
-    return (folder.isEmpty() ? QDir::currentPath() : folder) + QStringLiteral("/tonnelix.db");
-}
-
-// Takes the claim on this folder's library, or hands `request` to the Tonnelix that holds it:
-// null then. A holder that is ending lets go of it soon, and one that is starting answers once
-// its window is up. Throws std::runtime_error when neither comes in time.
-std::unique_ptr<os::InstanceClaim> claim_or_hand_over(const QByteArray& request) {
-    const QString key = library_key();
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        if (std::unique_ptr<os::InstanceClaim> claim = os::InstanceClaim::take(key)) return claim;
-        if (os::hand_to_claim_holder(key, request, kAnswerMs)) return nullptr;
-        if (waited.elapsed() > kGiveUpMs) {
-            throw std::runtime_error("elle est ouverte par un autre Tonnelix, qui ne répond pas");
-        }
-        QThread::msleep(100);
-    }
-}
-
-// Does what a later start on the same library handed over.
-void take_request(const MediaCommands& commands, const QByteArray& request) {
-    if (request.startsWith("open ")) {
-        commands.open_argument(QString::fromUtf8(QByteArray::fromPercentEncoding(request.mid(5))));
-    }
-    commands.raise();
-}
-
 }  // namespace
 
 int report_start_failure(Dialogs& dialogs, const char* step, const std::exception& e) {
@@ -168,13 +125,8 @@ bool load_toolkit_french() {
 }
 
 void watch_end_requests(os::EndRequests& ends, TonnelixApp& app) {
-    QObject::connect(&ends, &os::EndRequests::requested, app.root,
-                     handler("on_close", [&app] { app.on_close(); }));
-    // Direct: Windows may end the process once the message's handler returns, and a queued call
-    // would come after that.
-    QObject::connect(&ends, &os::EndRequests::session_ending, app.root,
-                     handler("session_end", [&app] { close_for_session_end(app); }),
-                     Qt::DirectConnection);
+    hear_end_requests(
+        ends, app.root, [&app] { app.on_close(); }, [&app] { close_for_session_end(app); });
 }
 
 void close_for_session_end(TonnelixApp& app) {
@@ -199,18 +151,10 @@ MediaCommands media_commands_for(TonnelixApp& app) {
         [&app](const QString& file_path) {
             if (!app.closing()) app.play_song(file_path, title_from_path(file_path));
         },
-        // Kept, the last one alone, until no box or import runs: it may open a box itself.
-        [&app, waiting = std::make_shared<std::optional<QString>>()](const QString& argument) {
-            const bool already = waiting->has_value();
-            *waiting = argument;
-            if (already) return;
-            app.busy.when_idle([&app, waiting] {
-                const QString last = **waiting;
-                waiting->reset();
-                if (!app.closing()) open_argument(app, last);
-            });
+        // Run once no box or import runs (the command table keeps the last one alone till then).
+        [&app](const QString& argument) {
+            if (!app.closing()) open_argument(app, argument);
         },
-        [&app] { return app.busy.active(); },
     };
 }
 
@@ -270,7 +214,7 @@ int run_tonnelix(int argc, char** argv) {
     // second start brings its window to the front.
     std::unique_ptr<os::InstanceClaim> claim;
     try {
-        claim = claim_or_hand_over(request_for(handed));
+        claim = claim_library_or_hand_over(handed);
     } catch (const std::exception& e) {
         return report_start_failure(dialogs, "bibliothèque tonnelix.db indisponible", e);
     }
@@ -279,16 +223,7 @@ int run_tonnelix(int argc, char** argv) {
     // keeps them, the last two hundred kilobytes or so.
     os::log_when_unseen("tonnelix.log", 256 * 1024);
     // Kept until the window is up and this start's own file is opened, then done in their order.
-    std::vector<QByteArray> early_requests;
-    std::optional<MediaCommands> commands;
-    QObject::connect(claim.get(), &os::InstanceClaim::received, claim.get(),
-                     [&](const QByteArray& request) {
-                         if (!commands) {
-                             early_requests.push_back(request);
-                             return;
-                         }
-                         guarded("hand_over", [&] { take_request(*commands, request); });
-                     });
+    auto* handed_starts = new HandedStarts(*claim);
     // The logo decodes on a worker while the library opens and the widgets before it are built.
     // Not before the application exists: Qt's image plugins must not be looked up while it is
     // being made.
@@ -322,23 +257,19 @@ int run_tonnelix(int argc, char** argv) {
     root->show();
     // The session's end and a window manager's close that a box would hide from the toolkit take
     // the close handler's road too.
-    std::unique_ptr<os::EndRequests> ends;
-    try {
-        ends = std::make_unique<os::EndRequests>(root);
-        watch_end_requests(*ends, *app);
-    } catch (const std::exception& e) {
-        write_diagnostic("Fin de session non surveillée : ", e.what());
-    }
+    const std::unique_ptr<os::EndRequests> ends = watch_session_end(
+        root, [&app] { app->on_close(); }, [&app] { close_for_session_end(*app); });
     // Once the window's first frame is on the screen, so the bus, the files to open and what
     // other starts handed over never delay it.
     std::unique_ptr<QObject> media;
+    std::unique_ptr<QObject> media_keys;
+    std::unique_ptr<QObject> frames;
     after_first_frame(root, [&] {
-        media = link_to_desktop(*app);
+        frames = darken_window_frames();
+        media = link_media_controls(*app->commands);
+        media_keys = take_media_keys(*app->commands);
         guarded("open_files", [&] { open_files(*app, line.files); });
-        commands.emplace(media_commands_for(*app));
-        for (const QByteArray& request : std::exchange(early_requests, {})) {
-            guarded("hand_over", [&] { take_request(*commands, request); });
-        }
+        handed_starts->hand_to(*app->commands);
     });
     int status = qt.exec();
     delete root;  // already gone after a close request; here for any other way out of the loop

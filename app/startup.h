@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "playback/media_commands.h"
+#include "desktop/commands.h"
 
 namespace tonnelix {
 
@@ -12,7 +12,8 @@ namespace os {
 class EndRequests;
 }
 
-// What the desktop's media controls ask of the running application `app`.
+// What the commands that are not the player's own do in the running application `app`: the
+// actions of its command table (desktop/commands.h).
 MediaCommands media_commands_for(TonnelixApp& app);
 
 // Reports a start-up `step` that failed for `e`: the box "Tonnelix ne peut pas démarrer : …"

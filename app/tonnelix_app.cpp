@@ -17,6 +17,8 @@
 
 #include "app/logo.h"
 #include "app/logo_label.h"
+#include "app/startup.h"
+#include "desktop/window_keys.h"
 #include "library/library_list_view.h"
 #include "library/song_presence.h"
 #include "library/title_list_model.h"
@@ -51,12 +53,14 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
         return get_audio_duration(file_path, std::move(stop));
     });
 
+    commands = std::make_unique<CommandTable>(*player, busy, media_commands_for(*this));
+
     build_library_screen();
     build_player_screen();
     report_player_failures();
     bind_library_keys();
     accept_drops();
-    bind_media_keys();
+    bind_window_keys(root, *player_frame, *commands);
     build_right_click_menu();
 
     load_library();

@@ -9,6 +9,7 @@
 #include <stop_token>
 
 #include "app/main_window.h"
+#include "desktop/commands.h"
 #include "library/library_list_view.h"
 #include "library/song_library.h"
 #include "store/library_store.h"
@@ -112,10 +113,6 @@ class TonnelixApp {
     // Stops what plays, shows the player screen and starts the file; a file that cannot be played
     // gets the error box and leaves the player idle.
     void play_song(const QString& file_path, const QString& title);
-    // Pauses or resumes; after the end of a track, plays it again from its start.
-    void toggle_play();
-    // Moves the track to `value` whole seconds from its start.
-    void seek_song(int value);
     // (Re)starts the one progress loop with a tick now.
     void update_progress();
 
@@ -177,6 +174,10 @@ class TonnelixApp {
 
     // Playback: its state, the progress loop and the audio calls; the player screen watches it.
     std::unique_ptr<Player> player;
+    // The one table that every command from outside the handlers goes through: the window's
+    // keys and the player screen's asks, the media controls and keys, what a second start hands
+    // over (desktop/commands.h).
+    std::unique_ptr<CommandTable> commands;
 
     // Library screen.
     QFrame* main_frame = nullptr;
@@ -213,14 +214,11 @@ class TonnelixApp {
     // library/drop.cpp
     void accept_drops();
     // playback/app_player_screen.cpp
-    // Places the player screen, hidden, and has its requests run the operations.
+    // Places the player screen, hidden, and has its way back to the library shown; its other
+    // asks are the window's commands (desktop/window_keys.h).
     void build_player_screen();
     // Shows a box when a track would not play or the sound output went away.
     void report_player_failures();
-    // playback/player_keys.cpp
-    // The keyboard's media keys, anywhere in the main window.
-    void bind_media_keys();
-
     PlayerScreen* player_frame = nullptr;  // beside main_frame in the window, one of them shown
 
     bool close_pending_ = false;

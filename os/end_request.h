@@ -11,7 +11,8 @@ namespace tonnelix::os {
 // Hears, on the event loop, the ways the system asks a running program to end besides its
 // window's close button: the session ending (SIGTERM, SIGHUP, SIGINT on Linux) and the window
 // manager's close while a modal dialog blocks the window, which the toolkit drops. Nothing is
-// done inside a signal handler: it only wakes the loop. One per process.
+// done inside a signal handler: it only wakes the loop. One per process; the program takes them
+// the close handler's road through desktop/session_end.h.
 class EndRequests final : public QObject {
     Q_OBJECT
   public:

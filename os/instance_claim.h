@@ -11,6 +11,7 @@ namespace tonnelix::os {
 // the current session): the first to take it is the library's one program, and a later start on
 // the same library hands it one line instead of opening the library too. Taking it is atomic, so
 // starts at the same moment agree on one holder; the system drops it with the process.
+// What the program hands over and does with the line is desktop/single_instance.h's.
 class InstanceClaim final : public QObject {
     Q_OBJECT
   public:

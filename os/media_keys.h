@@ -10,7 +10,8 @@ enum class MediaKey { play_pause, stop };
 
 // The media keys, held for the whole session, whichever program's window is in front, only
 // while asked to: other programs have them the rest of the time. On Windows only: on Linux the
-// desktop itself takes them and calls the player over MPRIS.
+// desktop itself takes them and calls the player over MPRIS. The program's use of them, its
+// presses made commands, is desktop/media_keys.h's.
 class MediaKeys {
   public:
     // Makes the window the keys reach, holding none yet; `pressed` runs from the event loop of

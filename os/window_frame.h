@@ -5,7 +5,8 @@
 namespace tonnelix::os {
 
 // What a window's frame asks of the system, on Windows only: on Linux the window manager's theme
-// draws the frame, and the desktop's bus raises the window.
+// draws the frame, and the desktop's bus raises the window. The program darkens its windows'
+// frames through desktop/window_frames.h.
 
 // Asks for a dark title bar and frame on the top-level window `native` (the toolkit's window
 // id), to match the program's dark look.

@@ -66,14 +66,6 @@ void TonnelixApp::play_song(const QString& file_path, const QString& title) {
     player->play(file_path, title);  // a file that will not play gets its box from the player
 }
 
-void TonnelixApp::toggle_play() {
-    player->toggle();
-}
-
-void TonnelixApp::seek_song(int value) {
-    player->seek_to(value);  // already whole seconds
-}
-
 void TonnelixApp::update_progress() {
     player->restart_loop();
 }

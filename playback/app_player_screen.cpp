@@ -15,10 +15,7 @@ namespace tonnelix {
 void TonnelixApp::build_player_screen() {
     player_frame = new PlayerScreen(*player, root);
     root->layout()->addWidget(player_frame);
-    QObject::connect(player_frame, &PlayerScreen::toggle_play_asked, root,
-                     handler("toggle_play", [this] { toggle_play(); }));
-    QObject::connect(player_frame, &PlayerScreen::seek_asked, root,
-                     handler("seek_song", [this](int seconds) { seek_song(seconds); }));
+    // Its pause button and slider are commands like the window's keys (desktop/window_keys.h).
     QObject::connect(player_frame, &PlayerScreen::library_asked, root,
                      handler("show_library", [this] { show_library(); }));
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Holds every include of the program's own code against its floors, top to bottom:
 #   app/                            start-up and TonnelixApp: may include every floor below
-#   library/ playback/ playlists/   the features: each other, ui/ and store/
+#   desktop/                        the desktop's services and the one command table: the
+#                                   features and every floor below them
+#   library/ playback/ playlists/   the features: each other, ui/, store/ and os/
 #   ui/                             the helpers every feature shares: store/ and os/
 #   store/                          the library database: os/
 #   os/                             what speaks to the operating system: nothing of ours above it
@@ -18,7 +20,7 @@ cd "$root"
 
 # Each folder's floor; a folder not here is on none. One lookup per include, with no process
 # started for it: the check runs on every test run.
-declare -A floor_of=([app]=4 [library]=3 [playback]=3 [playlists]=3 [ui]=2 [store]=1 [os]=0)
+declare -A floor_of=([app]=5 [desktop]=4 [library]=3 [playback]=3 [playlists]=3 [ui]=2 [store]=1 [os]=0)
 
 broken=0
 report() {
@@ -26,7 +28,7 @@ report() {
     broken=1
 }
 
-mapfile -t files < <(find app library playback playlists ui store os -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+mapfile -t files < <(find app desktop library playback playlists ui store os -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 checked=${#files[@]}
 
 while IFS=: read -r file line text; do

@@ -10,7 +10,7 @@
 #include "library/audio_formats.h"
 #include "os/path_forms.h"
 #include "os/paths.h"
-#include "playback/open_argument.h"
+#include "desktop/open_argument.h"
 #include "support/workdir.h"
 
 namespace tonnelix {

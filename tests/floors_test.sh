@@ -14,7 +14,7 @@ passed=0
 copy_tree() {
     rm -rf "$work/tree"
     mkdir "$work/tree"
-    (cd "$source_root" && cp -r app library playback playlists ui store os "$work/tree/")
+    (cd "$source_root" && cp -r app desktop library playback playlists ui store os "$work/tree/")
 }
 
 # expect OUTCOME FILE LINE: plants LINE at the end of FILE in a fresh copy and runs the check.
@@ -76,6 +76,21 @@ expect refused  playback/player.cpp           '#ifdef _WIN32'
 expect refused  app/startup.cpp               '#if defined(__linux__)'
 expect allowed  os/pages_posix.cpp            '#include <sys/stat.h>'
 expect allowed  os/paths.h                    '#ifdef _WIN32'
+# The desktop's floor stands between the features and app/.
+expect refused  playback/player.cpp           '#include "desktop/commands.h"'
+expect refused  library/drop.cpp              '#include "desktop/media_keys.h"'
+expect refused  ui/guard.h                    '#include "desktop/commands.h"'
+expect refused  os/media_keys.h               '#include "desktop/media_keys.h"'
+expect refused  desktop/commands.cpp          '#include "app/tonnelix_app.h"'
+expect refused  desktop/window_keys.cpp       '#include "app/startup.h"'
+expect refused  desktop/media_keys_windows.cpp '#include <windows.h>'
+expect refused  desktop/window_frames_windows.cpp '#ifdef _WIN32'
+expect refused  desktop/commands.h            '#include "store/catalogue.h"'
+expect allowed  app/startup.cpp               '#include "desktop/commands.h"'
+expect allowed  desktop/commands.cpp          '#include "playback/player_screen.h"'
+expect allowed  desktop/commands.cpp          '#include "library/audio_formats.h"'
+expect allowed  desktop/session_end.cpp       '#include "os/end_request.h"'
+expect allowed  desktop/commands.cpp          '#include "ui/busy.h"'
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -11,7 +11,7 @@
 
 #include "app/startup.h"
 #include "os/instance_claim.h"
-#include "playback/media_commands.h"
+#include "desktop/commands.h"
 #include "support/app_fixture.h"
 #include "support/system.h"
 

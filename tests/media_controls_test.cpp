@@ -6,19 +6,26 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QProcess>
+#include <QShortcut>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/startup.h"
-#include "playback/media_controls.h"
+#include "desktop/media_controls.h"
+#include "desktop/mpris_player_adaptor.h"
+#include "playback/player.h"
+#include "playback/player_screen.h"
 #include "support/app_fixture.h"
 #include "support/private_bus.h"
 #include "support/silence_wav.h"
 #include "support/workdir.h"
+#include "ui/busy.h"
 
 namespace tonnelix {
 namespace {
@@ -153,7 +160,7 @@ class MediaControlsOnFakeSoundTest : public BusClientTest<AppTest> {
         start();
         QDBusConnection connection = QDBusConnection::connectToBus(address, kConnection);
         ASSERT_TRUE(connection.isConnected()) << connection.lastError().message().toStdString();
-        controls = std::make_unique<MediaControls>(*app->player, media_commands_for(*app));
+        controls = std::make_unique<MediaControls>(*app->commands);
         ASSERT_EQ(controls->register_on(connection), kName);
     }
     void TearDown() override {
@@ -421,6 +428,88 @@ TEST_F(MediaControlsTest, WithoutASessionBusTheProgramRunsAsBefore) {
         EXPECT_EQ(alone.state(), QProcess::Running) << address;
         alone.terminate();
         alone.waitForFinished();
+    }
+}
+
+}  // namespace
+}  // namespace tonnelix
+
+namespace tonnelix {
+namespace {
+
+// Every source of the same play/pause hands it to the one table: in each state it does what the
+// table decides for its command, whether the bus, the window's key or the player screen's button
+// asks. In this process, off any bus: an adaptor's method called as the bus would call it.
+class CommandSourcesTest : public AppTest {
+  public:
+    void SetUp() override {
+        AppTest::SetUp();
+        write_silence_wav(path("Longue écoute.wav"), 60);
+        use_fake_sound();
+        start();
+        controls = std::make_unique<MediaControls>(*app->commands);
+    }
+    void TearDown() override {
+        controls.reset();
+        AppTest::TearDown();
+    }
+    QShortcut* window_key(Qt::Key key) {
+        for (QShortcut* shortcut : root->findChildren<QShortcut*>()) {
+            if (shortcut->key() == QKeySequence(QKeyCombination(key))) return shortcut;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<MediaControls> controls;
+};
+
+struct SourceOfPlayPause {
+    const char* name;
+    Command command;  // what the source translates it into
+    std::function<void(CommandSourcesTest&)> press;
+};
+
+TEST_F(CommandSourcesTest, EverySourcesPlayPauseDoesWhatTheTableDecides) {
+    const SourceOfPlayPause sources[] = {
+        {"MprisPlayPause", Command::play_pause,
+         [](CommandSourcesTest& t) { t.controls->findChild<MprisPlayerAdaptor*>()->PlayPause(); }},
+        {"TheWindowsPlayPauseKey", Command::toggle_play,
+         [](CommandSourcesTest& t) {
+             QShortcut* key = t.window_key(Qt::Key_MediaTogglePlayPause);
+             ASSERT_NE(key, nullptr);
+             emit key->activated();  // as a press reaches it, modal box or not
+         }},
+        {"ThePlayerScreensPauseButton", Command::toggle_play,
+         [](CommandSourcesTest& t) { t.app->player_screen()->press_play_button(); }},
+    };
+    struct State {
+        const char* name;
+        bool paused;
+        bool busy;
+    };
+    const State states[] = {
+        {"IdlePlaying", false, false},
+        {"IdlePaused", true, false},
+        {"BusyPlaying", false, true},
+        {"BusyPaused", true, true},
+    };
+    app->play_song(QString::fromStdString(path("Longue écoute.wav")),
+                   QStringLiteral("Longue écoute"));
+    ASSERT_TRUE(sound_runs(0.1));
+    for (const SourceOfPlayPause& source : sources) {
+        for (const State& state : states) {
+            SCOPED_TRACE(std::string(source.name) + " " + state.name);
+            if (app->player->paused() != state.paused) app->player->toggle();
+            ASSERT_EQ(app->player->paused(), state.paused);
+            std::optional<Busy::Scope> box;
+            if (state.busy) box.emplace(app->busy);
+            const Decision decision = app->commands->decide(source.command);
+            source.press(*this);
+            settle();
+            EXPECT_EQ(app->player->paused(),
+                      decision == Decision::run_now ? !state.paused : state.paused);
+            EXPECT_EQ(decision, state.busy ? Decision::refused_busy : Decision::run_now);
+        }
     }
 }
 

@@ -5,8 +5,8 @@
 #include <QUrl>
 
 #include "app/startup.h"
-#include "playback/media_controls.h"
-#include "playback/mpris_player_adaptor.h"
+#include "desktop/media_controls.h"
+#include "desktop/mpris_player_adaptor.h"
 #include "support/app_fixture.h"
 #include "support/system.h"
 
@@ -28,7 +28,7 @@ class MprisReentrancyTest : public AppTest {
 // Any program on the session bus may call OpenUri as often as it likes: a file that will not play
 // gets one box, and the calls that come while it is up are refused, never run inside it.
 TEST_F(MprisReentrancyTest, AFloodOfOpenUriForAnUnplayableFileOpensOneBoxAtATime) {
-    MediaControls controls(*app->player, media_commands_for(*app));
+    MediaControls controls(*app->commands);
     auto* adaptor = controls.findChild<MprisPlayerAdaptor*>();
     ASSERT_NE(adaptor, nullptr);
     const QString uri = QUrl::fromLocalFile(QString::fromStdString(fixture("text.mp3"))).toString();

@@ -23,8 +23,8 @@
 #include "library/file_presence.h"
 #include "library/title_list_model.h"
 #include "library/titles.h"
-#include "playback/media_controls.h"
-#include "playback/mpris_player_adaptor.h"
+#include "desktop/media_controls.h"
+#include "desktop/mpris_player_adaptor.h"
 #include "support/app_fixture.h"
 #include "support/library_reads.h"
 #include "support/list_rows.h"
@@ -130,7 +130,7 @@ class RandomSessionTest : public AppTest {
         }
         start();
         root->show();
-        controls = std::make_unique<MediaControls>(*app->player, media_commands_for(*app));
+        controls = std::make_unique<MediaControls>(*app->commands);
     }
     void TearDown() override {
         controls.reset();

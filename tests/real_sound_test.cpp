@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/startup.h"
-#include "playback/media_controls.h"
+#include "desktop/media_controls.h"
 #include "support/app_fixture.h"
 #include "support/private_bus.h"
 #include "support/sound_compare.h"
@@ -88,7 +88,7 @@ class RealSoundTest : public WorkdirTest, public AppHarness {
     void start_bus() {
         address = test_support::start_private_bus(bus);
         ASSERT_FALSE(address.isEmpty()) << "dbus-daemon is missing";
-        controls = std::make_unique<MediaControls>(*app->player, media_commands_for(*app));
+        controls = std::make_unique<MediaControls>(*app->commands);
         controls->register_on(QDBusConnection::connectToBus(address, kBusConnection));
     }
 

@@ -1,4 +1,4 @@
-#include "playback/open_argument.h"
+#include "desktop/open_argument.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "playback/media_controls.h"
+#include "desktop/media_controls.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -7,17 +7,16 @@
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 
-#include "playback/mpris_player_adaptor.h"
-#include "playback/mpris_root_adaptor.h"
+#include "desktop/mpris_player_adaptor.h"
+#include "desktop/mpris_root_adaptor.h"
+#include "desktop/tonnelix_adaptor.h"
 #include "playback/player.h"
-#include "playback/tonnelix_adaptor.h"
 #include "ui/guard.h"
 
 namespace tonnelix {
@@ -32,8 +31,8 @@ qlonglong microseconds(double seconds) {
     return static_cast<qlonglong>(std::llround(seconds * 1e6));
 }
 
-MediaControls::MediaControls(Player& model, MediaCommands what_to_do, QObject* parent)
-    : QObject(parent), player(model), commands(std::move(what_to_do)) {
+MediaControls::MediaControls(CommandTable& table, QObject* parent)
+    : QObject(parent), commands(table), player(table.player) {
     new MprisRootAdaptor(this);
     new TonnelixAdaptor(this);
     auto* player_adaptor = new MprisPlayerAdaptor(this);
@@ -72,27 +71,26 @@ void MediaControls::refuse_call(const QString& text) {
     if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, text);
 }
 
-bool MediaControls::refused(BusCommand command) {
-    if (!rule_of(command).refused_while_busy || !commands.busy || !commands.busy()) return false;
+bool MediaControls::refused(Command command) {
+    if (commands.decide(command) != Decision::refused_busy) return false;
     if (calledFromDBus()) sendErrorReply(QDBusError::Failed, QStringLiteral("occupé"));
     return true;
 }
 
-void MediaControls::run(BusCommand command, std::function<void()> body) {
-    if (refused(command)) return;
-    run_answered(rule_of(command), std::move(body));
+void MediaControls::run(const Order& order) {
+    if (refused(order.command)) return;
+    commands.take_later(order);
 }
 
-void MediaControls::run_once_looked(BusCommand command, const QString& file_path,
-                                    const QString& refusal, std::function<void()> body) {
-    if (refused(command)) return;
+void MediaControls::run_once_looked(const Order& order, const QString& refusal) {
+    if (refused(order.command)) return;
     // One look for every call about the same file while it is under way: a flood of calls
-    // costs one answer each, not one look each. The last call's body is the one run.
+    // costs one answer each, not one look each. The last call's order is the one taken.
+    const QString file_path = order.text;
     auto [at, fresh] = looks_.try_emplace(file_path);
     WaitingLook& waiting = at->second;
-    waiting.command = command;
+    waiting.order = order;
     waiting.refusal = refusal;
-    waiting.body = std::move(body);
     if (calledFromDBus()) {
         setDelayedReply(true);
         waiting.calls.emplace_back(message(), connection());
@@ -109,8 +107,7 @@ void MediaControls::looked(const QString& file_path, const std::optional<QString
     if (found == looks_.end()) return;
     WaitingLook waiting = std::move(found->second);
     looks_.erase(found);
-    const BusRule& rule = rule_of(waiting.command);
-    const bool busy = rule.refused_while_busy && commands.busy && commands.busy();
+    const bool busy = commands.decide(waiting.order.command) == Decision::refused_busy;
     for (auto& [call, bus] : waiting.calls) {
         if (why) {
             bus.send(call.createErrorReply(QDBusError::InvalidArgs, waiting.refusal));
@@ -121,17 +118,7 @@ void MediaControls::looked(const QString& file_path, const std::optional<QString
         }
     }
     if (why || busy) return;
-    run_answered(rule, std::move(waiting.body));
-}
-
-void MediaControls::run_answered(const BusRule& rule, std::function<void()> body) {
-    QTimer::singleShot(0, this, [rule, busy = commands.busy, body = std::move(body)] {
-        guarded(rule.name, [&] {
-            // A box may have opened since the call was answered: this one is dropped then.
-            if (rule.refused_while_busy && busy && busy()) return;
-            body();
-        });
-    });
+    commands.take_later(waiting.order);
 }
 
 QDBusObjectPath MediaControls::track_id() const {

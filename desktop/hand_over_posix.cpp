@@ -1,10 +1,10 @@
-#include "app/hand_over.h"
+#include "desktop/hand_over.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
-#include "playback/media_controls.h"
+#include "desktop/media_controls.h"
 
 namespace tonnelix {
 

@@ -7,14 +7,12 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
-#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "playback/bus_commands.h"
-#include "playback/media_commands.h"
+#include "desktop/commands.h"
 
 namespace tonnelix {
 
@@ -28,13 +26,14 @@ inline const QString kMprisBusName = QStringLiteral("org.mpris.MediaPlayer2.tonn
 qlonglong microseconds(double seconds);
 
 // The player as the desktop sees it on the session bus (MPRIS2): media keys, the panel's sound
-// menu, the lock screen. A view of the Player, like the player screen.
+// menu, the lock screen. A view of the Player, like the player screen; what it is asked goes to
+// the application's CommandTable as commands. Linux only: Windows has no session bus.
 // The bus call being answered is known here, not on the adaptors: QtDBus sets the call's context
 // on the object an adaptor belongs to.
 class MediaControls final : public QObject, protected QDBusContext {
     Q_OBJECT
   public:
-    MediaControls(Player& player, MediaCommands commands, QObject* parent = nullptr);
+    explicit MediaControls(CommandTable& commands, QObject* parent = nullptr);
 
     // Puts the controls on `bus` under org.mpris.MediaPlayer2.tonnelix, or under
     // ….tonnelix.instance<pid> when another player holds that name; returns the name taken.
@@ -48,34 +47,31 @@ class MediaControls final : public QObject, protected QDBusContext {
 
     // Answers the bus call under way with an InvalidArgs error carrying `text`.
     void refuse_call(const QString& text);
-    // True, having answered the bus call under way with the error "occupé", when `command`'s
-    // rules refuse it now (see kBusRules).
-    bool refused(BusCommand command);
-    // Runs the bus call under way as `command`'s rules say: refused, or `body` run from the
-    // event loop once the call has its reply.
-    void run(BusCommand command, std::function<void()> body);
-    // Runs the bus call under way as `command` once the sound thread has looked at `file_path`:
-    // the call is answered then, with the InvalidArgs error `refusal` when no regular file opens
-    // there (what plays goes on), else as run() does. The event loop never waits for the look.
-    void run_once_looked(BusCommand command, const QString& file_path, const QString& refusal,
-                         std::function<void()> body);
+    // True, having answered the bus call under way with the error "occupé", when the command
+    // table refuses `command` now for a handler's loop (see kCommandRules).
+    bool refused(Command command);
+    // Hands the bus call under way to the command table as `order`: refused with "occupé", or
+    // answered, then taken from the event loop.
+    void run(const Order& order);
+    // Hands the bus call under way to the command table as `order` once the sound thread has
+    // looked at its file (`order.text`): the call is answered then, with the InvalidArgs error
+    // `refusal` when no regular file opens there (what plays goes on), else as run() does. The
+    // event loop never waits for the look.
+    void run_once_looked(const Order& order, const QString& refusal);
 
+    CommandTable& commands;
     Player& player;
-    const MediaCommands commands;
 
   private:
     // Calls waiting for the sound thread's look at one file (see run_once_looked).
     struct WaitingLook {
-        BusCommand command = BusCommand::open_uri;
+        Order order;
         QString refusal;
-        std::function<void()> body;
         std::vector<std::pair<QDBusMessage, QDBusConnection>> calls;  // none from within
     };
-    // Answers the calls waiting for the look at `file_path`, refused for `why` if any, and runs
-    // the last one's body as run() would.
+    // Answers the calls waiting for the look at `file_path`, refused for `why` if any, and hands
+    // the last one's order on as run() would.
     void looked(const QString& file_path, const std::optional<QString>& why);
-    // Runs `body` from the event loop, after the reply, unless a handler began its own loop.
-    void run_answered(const BusRule& rule, std::function<void()> body);
     // Sends PropertiesChanged for every published property whose value moved.
     void publish();
     QVariantMap published() const;

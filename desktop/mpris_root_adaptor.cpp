@@ -1,7 +1,6 @@
-#include "playback/mpris_root_adaptor.h"
+#include "desktop/mpris_root_adaptor.h"
 
 #include "library/audio_formats.h"
-#include "ui/guard.h"
 
 namespace tonnelix {
 
@@ -13,12 +12,12 @@ QStringList MprisRootAdaptor::supported_mime_types() const {
 }
 
 void MprisRootAdaptor::Raise() {
-    controls_->run(BusCommand::raise, [commands = controls_->commands] { commands.raise(); });
+    controls_->run({Command::raise});
 }
 
 void MprisRootAdaptor::Quit() {
     // As a close request from the window manager.
-    controls_->run(BusCommand::quit, [commands = controls_->commands] { commands.quit(); });
+    controls_->run({Command::quit});
 }
 
 }  // namespace tonnelix

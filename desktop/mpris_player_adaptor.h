@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "playback/media_controls.h"
+#include "desktop/media_controls.h"
 
 namespace tonnelix {
 

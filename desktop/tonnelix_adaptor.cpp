@@ -1,4 +1,4 @@
-#include "playback/tonnelix_adaptor.h"
+#include "desktop/tonnelix_adaptor.h"
 
 namespace tonnelix {
 
@@ -6,9 +6,7 @@ TonnelixAdaptor::TonnelixAdaptor(MediaControls* controls)
     : QDBusAbstractAdaptor(controls), controls_(controls) {}
 
 void TonnelixAdaptor::Open(const QString& argument) {
-    controls_->run(BusCommand::open, [commands = controls_->commands, argument] {
-        commands.open_argument(argument);
-    });
+    controls_->run({Command::open, 0, argument});
 }
 
 }  // namespace tonnelix

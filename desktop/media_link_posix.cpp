@@ -1,15 +1,14 @@
+#include "desktop/media_link.h"
+
 #include <QDBusConnection>
 
-#include "app/desktop_link.h"
-#include "app/startup.h"
-#include "app/tonnelix_app.h"
-#include "playback/media_controls.h"
+#include "desktop/media_controls.h"
 #include "ui/diagnostics.h"
 
 namespace tonnelix {
 
-std::unique_ptr<QObject> link_to_desktop(TonnelixApp& app) {
-    auto media = std::make_unique<MediaControls>(*app.player, media_commands_for(app));
+std::unique_ptr<QObject> link_media_controls(CommandTable& commands) {
+    auto media = std::make_unique<MediaControls>(commands);
     try {
         media->register_on(QDBusConnection::sessionBus());
     } catch (const std::exception& e) {
