@@ -116,10 +116,16 @@ QImage resize_lanczos(const QImage& image, QSize size) {
 namespace {
 
 QImage decode_logo(const QString& path) {
-    QImageReader reader(path);
-    QImage image = reader.read();
+    // PNG first, whose decoder is the toolkit's own: a reader left to guess loads and asks every
+    // image plugin (GIF, ICO, JPEG and its library) before it, on every start. A picture of
+    // another kind under that name is still read, by its content.
+    QImageReader png(path, "png");
+    png.setAutoDetectImageFormat(false);
+    QImage image = png.canRead() ? png.read() : QImage();
     if (image.isNull()) {
-        throw std::runtime_error(reader.errorString().toStdString());
+        QImageReader reader(path);
+        image = reader.read();
+        if (image.isNull()) throw std::runtime_error(reader.errorString().toStdString());
     }
     return resize_lanczos(image, kLogoSize);
 }

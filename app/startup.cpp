@@ -238,9 +238,11 @@ int run_tonnelix(int argc, char** argv) {
     } catch (const std::exception& e) {
         return report_start_failure(dialogs, "impossible d'ouvrir la base tonnelix.db", e);
     }
+    // The output is checked on the sound thread while the window is built, and answers before
+    // the window is shown: a start with no output shows the box and no main window.
     std::optional<AudioOutput> audio;
     try {
-        audio.emplace();
+        audio.emplace(AudioOutput::CheckLater{});
     } catch (const std::exception& e) {
         return report_start_failure(dialogs, "impossible d'ouvrir la sortie audio", e);
     }
@@ -248,13 +250,22 @@ int run_tonnelix(int argc, char** argv) {
     QPointer<MainWindow> root = new MainWindow;
     std::unique_ptr<TonnelixApp> app;
     try {
-        app = std::make_unique<TonnelixApp>(root, *store, *audio, dialogs);
+        app = std::make_unique<TonnelixApp>(root, *store, *audio, dialogs,
+                                            /*first_frame_first=*/true);
     } catch (const std::exception& e) {
         delete root;
         return report_start_failure(dialogs, "échec du démarrage", e);
     }
+    try {
+        audio->confirm_output();
+    } catch (const std::exception& e) {
+        app.reset();
+        delete root;
+        return report_start_failure(dialogs, "impossible d'ouvrir la sortie audio", e);
+    }
     os::name_window_for_taskbar(root);
     root->show();
+    app->wait_for_first_frame();
     // The session's end and a window manager's close that a box would hide from the toolkit take
     // the close handler's road too.
     const std::unique_ptr<os::EndRequests> ends = watch_session_end(

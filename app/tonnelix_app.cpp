@@ -28,6 +28,7 @@
 #include "ui/diagnostics.h"
 #include "ui/dialogs.h"
 #include "ui/event_hook.h"
+#include "ui/first_frame.h"
 #include "ui/guard.h"
 #include "ui/look.h"
 #include "ui/row_activation.h"
@@ -35,7 +36,7 @@
 namespace tonnelix {
 
 TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOutput& output,
-                         Dialogs& dialog_seam)
+                         Dialogs& dialog_seam, bool first_frame_first)
     : root(root_window),
       store(library),
       audio(output),
@@ -55,7 +56,9 @@ TonnelixApp::TonnelixApp(MainWindow* root_window, LibraryStore& library, AudioOu
 
     commands = std::make_unique<CommandTable>(*player, busy, media_commands_for(*this));
 
+    if (first_frame_first) songs.hold_batches();  // before the load starts
     build_library_screen();
+    if (first_frame_first) presence_->hold_looks();
     build_player_screen();
     report_player_failures();
     bind_library_keys();
@@ -153,6 +156,7 @@ void TonnelixApp::build_library_screen() {
     // The rows in view whose files are missing are marked; an activation checks them again, so
     // a disk plugged back in clears them.
     auto* presence = new SongPresence(library_listbox, *library_model, songs, store);
+    presence_ = presence;
     QObject::connect(root, &MainWindow::activated, presence,
                      handler("check_presence", [presence] { presence->check_again(); }));
     look::place(layout, library_listbox, 5);
@@ -203,6 +207,13 @@ void TonnelixApp::load_logo_label(QBoxLayout* layout) {
 
 void TonnelixApp::load_library() {
     library_model->show_all();
+}
+
+void TonnelixApp::wait_for_first_frame() {
+    after_first_frame(root, handler("first_frame", [this] {
+        songs.release_batches();
+        if (presence_) presence_->release_looks();
+    }));
 }
 
 void TonnelixApp::on_close() {

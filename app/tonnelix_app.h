@@ -32,6 +32,7 @@ namespace tonnelix {
 class AudioOutput;
 class Player;
 class PlayerScreen;
+class SongPresence;
 
 class TitleListModel;
 struct RowMenuPlace;
@@ -45,12 +46,20 @@ class TonnelixApp {
     // app/tonnelix_app.cpp: the main window and its library screen.
     // Builds the library screen, the hidden player screen and the context menu on `root`, starts
     // the title animation and fills the list; throws when the first read of the library fails.
-    TonnelixApp(MainWindow* root, LibraryStore& store, AudioOutput& audio, Dialogs& dialogs);
+    // With `first_frame_first`, what the window's first frame does not show is held from the
+    // start, until wait_for_first_frame lets it go after that frame.
+    TonnelixApp(MainWindow* root, LibraryStore& store, AudioOutput& audio, Dialogs& dialogs,
+                bool first_frame_first = false);
     ~TonnelixApp();
     TonnelixApp(const TonnelixApp&) = delete;
     TonnelixApp& operator=(const TonnelixApp&) = delete;
     // Shows every title of the library in the list, in the database's order.
     void load_library();
+    // Start-up's, once the window is shown (made with `first_frame_first`): what its first frame
+    // does not show waits for that frame (ui/first_frame.h), so that none of it delays it: the
+    // rows read beyond the first ones, and the first look at which files of the rows in view
+    // are missing. The title, the logo and the first rows are in the frame.
+    void wait_for_first_frame();
     // When the file at the library's path is no longer the one open (moved, deleted, replaced by
     // a backup), writes nothing more to the old one, opens what is at the path now (a new library
     // if nothing is), shows it and says so in one box; nothing otherwise. What cannot be opened
@@ -220,6 +229,7 @@ class TonnelixApp {
     // Shows a box when a track would not play or the sound output went away.
     void report_player_failures();
     PlayerScreen* player_frame = nullptr;  // beside main_frame in the window, one of them shown
+    SongPresence* presence_ = nullptr;     // the library list's marks of missing files
 
     bool close_pending_ = false;
     std::optional<RowId> active_playlist_id_;

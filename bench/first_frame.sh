@@ -5,12 +5,15 @@
 # an empty library and on 1,000,000 songs: the bare Qt list window, and the bare window with words
 # linked to SDL2_mixer (the floor of this stack), also at Tonnelix's own size: the first frame of
 # a bigger window fills a bigger backing store, whose pages are touched for the first time then.
-# Also the resident memory once idle, as each program's own probe reads it. Medians.
-# Usage: bench/first_frame.sh BUILD_DIR [ROUNDS]
+# Also the resident memory once idle, as each program's own probe reads it. Medians. With a
+# second build folder BEFORE, its Tonnelix is started in the same rounds too (before_tonnelix_*),
+# so a change is measured against what came before it under the same load.
+# Usage: bench/first_frame.sh BUILD_DIR [ROUNDS] [BEFORE]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$here/build}")
 rounds=${2:-7}
+before=${3:+$(realpath "$3")}
 source "$here/scripts/xvfb.sh"
 source "$here/bench/start_figures.sh"
 make_scratch
@@ -22,6 +25,7 @@ export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
 make_libraries 0 1000000
 
 names=(bare_window bare_window_sdl_text bare_window_sdl_text_sized tonnelix_0 tonnelix_1000000)
+[ -z "$before" ] || names+=(before_tonnelix_0 before_tonnelix_1000000)
 launch() {  # name -> "mapped painted idle_rss_kib", as seen on the launch
     local dir=$work program=$build/bench/startup_probe args=() report
     case $1 in
@@ -30,6 +34,7 @@ launch() {  # name -> "mapped painted idle_rss_kib", as seen on the launch
         # Tonnelix's window on an empty library, in Liberation's Arial and Courier New.
         bare_window_sdl_text_sized) program=$build/bench/bare_window_sdl args=(0 text -geometry 720x950) ;;
         tonnelix_*) dir=$work/library_${1#tonnelix_} ;;
+        before_tonnelix_*) dir=$work/library_${1#before_tonnelix_} program=$before/bench/startup_probe ;;
     esac
     report=$(cd "$dir" && "$build/bench/frame_watch" "$program" "${args[@]}" 2>&1)
     awk '

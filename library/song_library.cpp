@@ -108,7 +108,29 @@ void SongLibrary::say_unreadable(std::size_t unreadable) {
     }
 }
 
+void SongLibrary::hold_batches() {
+    std::lock_guard lock(hold_mutex_);
+    held_ = true;
+}
+
+void SongLibrary::release_batches() {
+    bool wanted = false;
+    {
+        std::lock_guard lock(hold_mutex_);
+        held_ = false;
+        wanted = std::exchange(drain_held_, false);
+    }
+    if (wanted) schedule_drain();
+}
+
 void SongLibrary::schedule_drain() {
+    {
+        std::lock_guard lock(hold_mutex_);
+        if (held_) {
+            drain_held_ = true;
+            return;
+        }
+    }
     // One queued call at a time is enough: it takes all there is.
     if (drain_scheduled_.exchange(true)) return;
     QMetaObject::invokeMethod(

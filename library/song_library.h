@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,11 @@ class SongLibrary final : public QObject, private LibraryObserver {
     bool loading() const { return loader_ != nullptr; }
     // Returns once every row is read and placed.
     void wait_until_loaded();
+    // Keeps the rows the loading thread reads beyond the first ones off the event loop until
+    // release_batches: nothing of theirs runs there meanwhile (the thread reads a few batches
+    // ahead, then waits). Start-up holds them until the window's first frame is on the screen.
+    void hold_batches();
+    void release_batches();
 
     // The rows held now.
     std::size_t size() const { return arena_.size(); }
@@ -117,6 +123,9 @@ class SongLibrary final : public QObject, private LibraryObserver {
     std::vector<std::string> pending_;  // committed by us, not yet placed in the arena
     std::vector<std::string> removed_while_loading_;  // committed by us, maybe not read yet
     std::atomic<bool> drain_scheduled_{false};
+    std::mutex hold_mutex_;     // the two below, which the loading thread reads too
+    bool held_ = false;         // batches wait for release_batches
+    bool drain_held_ = false;   // a drain was asked for while they waited
 };
 
 }  // namespace tonnelix

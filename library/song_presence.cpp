@@ -163,7 +163,17 @@ void SongPresence::answers_ready() {
 }
 
 void SongPresence::look_soon() {
-    if (!look_.isActive()) look_.start(0);
+    if (!held_ && !look_.isActive()) look_.start(0);
+}
+
+void SongPresence::hold_looks() {
+    held_ = true;
+    look_.stop();
+}
+
+void SongPresence::release_looks() {
+    held_ = false;
+    look_soon();
 }
 
 void SongPresence::look_at_view() {

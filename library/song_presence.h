@@ -40,6 +40,10 @@ class SongPresence final : public QObject {
     // Checks the rows in view again (the window was activated: a disk plugged back in may have
     // brought files back); the marks shown stay until their new answers come.
     void check_again();
+    // Looks at no row until release_looks, which looks at once: the first look opens a reader
+    // of the library on the event loop. Start-up holds them until the window's first frame.
+    void hold_looks();
+    void release_looks();
 
   protected:
     // Looks at the view again when its rows come into sight or their number in sight changes.
@@ -92,6 +96,7 @@ class SongPresence final : public QObject {
     std::unordered_map<QString, Known> known_;
     std::size_t missing_ = 0;    // of known_, those missing
     bool reader_needed_ = true;  // the worker reads the file open now only once handed a reader
+    bool held_ = false;          // looks wait for release_looks
     std::shared_ptr<Worker> worker_;
 };
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +33,13 @@ class AudioOutput {
     // The same over another backend, its sound thread's waits counted on `now`.
     explicit AudioOutput(std::unique_ptr<SoundBackend> backend,
                          SoundDevice::Now now = &SoundDevice::Clock::now);
+    // Starts the same check of SDL's output on the sound thread and returns at once, so that
+    // start-up builds its window meanwhile; confirm_output gives the answer.
+    struct CheckLater {};
+    explicit AudioOutput(CheckLater);
+    // Waits for the check started by the constructor, once; throws OutputUnavailable when there
+    // is no output (the output is then shut down). Nothing once answered.
+    void confirm_output();
     // Waits for the sound thread to close the device and end.
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
@@ -84,6 +92,7 @@ class AudioOutput {
     void set_listener(Listener listen) { listener_ = std::move(listen); }
 
   private:
+    void start(std::unique_ptr<SoundBackend> backend, SoundDevice::Now now);
     void take(const DeviceEvent& event);
 
     QObject context_;  // the event loop's: events are queued to it
@@ -99,6 +108,7 @@ class AudioOutput {
     std::uint64_t looks_ = 0;  // the number of the last look-up
     std::map<std::uint64_t, std::function<void(std::optional<std::string>)>> answers_;
     std::unique_ptr<SoundDevice> device_;  // last: its thread queues events to context_
+    std::future<std::optional<std::string>> check_;  // the output's check, until confirmed
 };
 
 }  // namespace tonnelix

@@ -43,10 +43,14 @@ void SoundDevice::send(Command command) {
 }
 
 std::optional<std::string> SoundDevice::check_output() {
+    return start_check().get();
+}
+
+std::future<std::optional<std::string>> SoundDevice::start_check() {
     auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
     std::future<std::optional<std::string>> result = answer->get_future();
     send(Check{std::move(answer)});
-    return result.get();
+    return result;
 }
 
 void SoundDevice::start(std::uint64_t track, const std::string& path, double seconds) {
@@ -138,7 +142,12 @@ bool SoundDevice::handle(Command& command) {
                                   check.answer->set_value(std::nullopt);
                                   return true;
                               }
-                              check.answer->set_value(backend_->probe());
+                              std::optional<std::string> none = backend_->probe();
+                              const bool opened = !none;
+                              // Answered first: whoever waits for it need not wait for the
+                              // close, which sleeps a mix or two.
+                              check.answer->set_value(std::move(none));
+                              if (opened) backend_->end_probe();
                               return true;
                           },
                           [&](Pause&) {

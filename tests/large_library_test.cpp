@@ -113,6 +113,25 @@ TEST_F(LargeLibraryTest, TheListFollowsALongReadInOrderAndEndsWhole) {
               test_support::qstrings(test_support::all_titles(*store)));
 }
 
+// Started as the program starts it, the rows read beyond the first ones wait for the window's
+// first frame: none of them is taken in before it, however long the loop turns, and all of them
+// once it is on the screen.
+TEST_F(LargeLibraryTest, TheRowsBeyondTheFirstWaitForTheFirstFrame) {
+    root = new MainWindow;
+    app = std::make_unique<TonnelixApp>(root, *store, *audio, dialogs, /*first_frame_first=*/true);
+    const int first = app->library_model->rowCount();
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(app->songs.loading());
+    QTest::qWait(300);  // the loading thread has had its batches ready for a while
+    EXPECT_EQ(app->library_model->rowCount(), first);
+    EXPECT_EQ(app->songs.size(), std::size_t(first));
+    root->show();
+    app->wait_for_first_frame();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->songs.loading(); }, 20000));
+    EXPECT_EQ(list_rows(app->library_listbox),
+              test_support::qstrings(test_support::all_titles(*store)));
+}
+
 // What the user did in the list while it was read stays once the read ends: the current row, the
 // selection and where the list was scrolled to.
 TEST_F(LargeLibraryTest, TheReadsEndKeepsTheCurrentRowAndTheScroll) {

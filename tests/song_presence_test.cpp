@@ -105,6 +105,22 @@ TEST_F(SongPresenceTest, AMissingSongIsMarkedUntilItsFileIsBackAndTheWindowActiv
     EXPECT_EQ(description("Absente"), gone(away));
 }
 
+// Started as the program starts it, the rows are not looked at before the window's first frame
+// (the first look opens a reader of the library on the event loop), and are marked once it is
+// on the screen.
+TEST_F(SongPresenceTest, TheFirstLookWaitsForTheFirstFrame) {
+    const std::string away = song_file("Absente.mp3", false);
+    store->add_song("Absente", away);
+    root = new MainWindow;
+    app = std::make_unique<TonnelixApp>(root, *store, *audio, dialogs, /*first_frame_first=*/true);
+    show_active();
+    QTest::qWait(300);  // long enough for a look and its answer, had one been asked
+    EXPECT_EQ(description("Absente"), "") << "looked at before the first frame";
+    app->wait_for_first_frame();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return description("Absente") == gone(away); }, 5000))
+        << description("Absente").toStdString();
+}
+
 // Only the rows in view, and those a page away, are ever checked: a library of thousands of
 // missing songs is marked where the user looks, as the list scrolls there.
 TEST_F(SongPresenceTest, RowsAreCheckedAsTheyComeIntoView) {
