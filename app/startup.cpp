@@ -238,11 +238,10 @@ int run_tonnelix(int argc, char** argv) {
     } catch (const std::exception& e) {
         return report_start_failure(dialogs, "impossible d'ouvrir la base tonnelix.db", e);
     }
-    // The output is checked on the sound thread while the window is built, and answers before
-    // the window is shown: a start with no output shows the box and no main window.
+    // The output answers before any window is made: a start with no output shows the box alone.
     std::optional<AudioOutput> audio;
     try {
-        audio.emplace(AudioOutput::CheckLater{});
+        audio.emplace();
     } catch (const std::exception& e) {
         return report_start_failure(dialogs, "impossible d'ouvrir la sortie audio", e);
     }
@@ -255,13 +254,6 @@ int run_tonnelix(int argc, char** argv) {
     } catch (const std::exception& e) {
         delete root;
         return report_start_failure(dialogs, "échec du démarrage", e);
-    }
-    try {
-        audio->confirm_output();
-    } catch (const std::exception& e) {
-        app.reset();
-        delete root;
-        return report_start_failure(dialogs, "impossible d'ouvrir la sortie audio", e);
     }
     os::name_window_for_taskbar(root);
     root->show();

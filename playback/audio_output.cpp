@@ -9,10 +9,6 @@ namespace tonnelix {
 
 AudioOutput::AudioOutput() : AudioOutput(std::make_unique<SdlSoundBackend>()) {}
 
-AudioOutput::AudioOutput(CheckLater) {
-    start(std::make_unique<SdlSoundBackend>(), &SoundDevice::Clock::now);
-}
-
 AudioOutput::AudioOutput(std::unique_ptr<SoundBackend> backend, SoundDevice::Now now) {
     start(std::move(backend), std::move(now));
     confirm_output();

@@ -33,13 +33,6 @@ class AudioOutput {
     // The same over another backend, its sound thread's waits counted on `now`.
     explicit AudioOutput(std::unique_ptr<SoundBackend> backend,
                          SoundDevice::Now now = &SoundDevice::Clock::now);
-    // Starts the same check of SDL's output on the sound thread and returns at once, so that
-    // start-up builds its window meanwhile; confirm_output gives the answer.
-    struct CheckLater {};
-    explicit AudioOutput(CheckLater);
-    // Waits for the check started by the constructor, once; throws OutputUnavailable when there
-    // is no output (the output is then shut down). Nothing once answered.
-    void confirm_output();
     // Waits for the sound thread to close the device and end.
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
@@ -93,6 +86,9 @@ class AudioOutput {
 
   private:
     void start(std::unique_ptr<SoundBackend> backend, SoundDevice::Now now);
+    // Waits for the check that start() began; throws OutputUnavailable when there is no output
+    // (the output is then shut down).
+    void confirm_output();
     void take(const DeviceEvent& event);
 
     QObject context_;  // the event loop's: events are queued to it
@@ -107,7 +103,7 @@ class AudioOutput {
     Listener listener_;
     std::uint64_t looks_ = 0;  // the number of the last look-up
     std::map<std::uint64_t, std::function<void(std::optional<std::string>)>> answers_;
-    std::unique_ptr<SoundDevice> device_;  // last: its thread queues events to context_
+    std::unique_ptr<SoundDevice> device_;            // last: its thread queues events to context_
     std::future<std::optional<std::string>> check_;  // the output's check, until confirmed
 };
 
