@@ -16,8 +16,8 @@ class SoundBackend {
     // there is no output.
     virtual std::optional<std::string> open() = 0;
     // Opens an output, as quickly as it can be done, to see that there is one; the reason when
-    // there is none, the device closed. When there is one, end_probe follows at once, once the
-    // answer is given, and closes it again.
+    // there is none, the device closed. When there is one, end_probe follows at once and closes
+    // it again, before the answer is given.
     virtual std::optional<std::string> probe() = 0;
     virtual void end_probe() {}
     // Frees the stream, lets go of its file and closes the device; nothing when it is closed.

@@ -143,11 +143,10 @@ bool SoundDevice::handle(Command& command) {
                                   return true;
                               }
                               std::optional<std::string> none = backend_->probe();
-                              const bool opened = !none;
-                              // Answered first: whoever waits for it need not wait for the
-                              // close, which sleeps a mix or two.
+                              // Closed before the answer: from the answer on, the device
+                              // rests, and the sound server's idle time runs from there.
+                              if (!none) backend_->end_probe();
                               check.answer->set_value(std::move(none));
-                              if (opened) backend_->end_probe();
                               return true;
                           },
                           [&](Pause&) {
