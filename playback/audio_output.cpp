@@ -10,11 +10,6 @@ namespace tonnelix {
 AudioOutput::AudioOutput() : AudioOutput(std::make_unique<SdlSoundBackend>()) {}
 
 AudioOutput::AudioOutput(std::unique_ptr<SoundBackend> backend, SoundDevice::Now now) {
-    start(std::move(backend), std::move(now));
-    confirm_output();
-}
-
-void AudioOutput::start(std::unique_ptr<SoundBackend> backend, SoundDevice::Now now) {
     device_ = std::make_unique<SoundDevice>(
         std::move(backend),
         [this](const DeviceEvent& event) {
@@ -22,13 +17,7 @@ void AudioOutput::start(std::unique_ptr<SoundBackend> backend, SoundDevice::Now 
                 &context_, [this, event] { take(event); }, Qt::QueuedConnection);
         },
         std::move(now));
-    check_ = device_->start_check();
-}
-
-void AudioOutput::confirm_output() {
-    if (!check_.valid()) return;
-    if (std::optional<std::string> none = check_.get()) {
-        open_ = false;
+    if (std::optional<std::string> none = device_->check_output()) {
         device_.reset();
         throw OutputUnavailable(*none);
     }
@@ -97,7 +86,6 @@ void AudioOutput::set_position(double seconds) {
 }
 
 long long AudioOutput::position_ms() const {
-    if (!device_) return 0;  // no output was found
     if (asked_ && device_->commands_done() < asked_with_) {
         return std::llround(*asked_ * 1000.0);
     }

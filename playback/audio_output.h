@@ -3,7 +3,6 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,10 +84,6 @@ class AudioOutput {
     void set_listener(Listener listen) { listener_ = std::move(listen); }
 
   private:
-    void start(std::unique_ptr<SoundBackend> backend, SoundDevice::Now now);
-    // Waits for the check that start() began; throws OutputUnavailable when there is no output
-    // (the output is then shut down).
-    void confirm_output();
     void take(const DeviceEvent& event);
 
     QObject context_;  // the event loop's: events are queued to it
@@ -103,8 +98,7 @@ class AudioOutput {
     Listener listener_;
     std::uint64_t looks_ = 0;  // the number of the last look-up
     std::map<std::uint64_t, std::function<void(std::optional<std::string>)>> answers_;
-    std::unique_ptr<SoundDevice> device_;            // last: its thread queues events to context_
-    std::future<std::optional<std::string>> check_;  // the output's check, until confirmed
+    std::unique_ptr<SoundDevice> device_;  // last: its thread queues events to context_
 };
 
 }  // namespace tonnelix

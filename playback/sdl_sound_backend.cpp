@@ -104,14 +104,11 @@ std::optional<std::string> SdlSoundBackend::open() {
 std::optional<std::string> SdlSoundBackend::probe() {
     if (open_) return std::nullopt;
     // Short mixes: SDL sleeps two of them on closing.
-    return open_with(256);
-}
-
-void SdlSoundBackend::end_probe() {
-    if (open_) return;
+    if (std::optional<std::string> none = open_with(256)) return none;
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return std::nullopt;
 }
 
 std::optional<std::string> SdlSoundBackend::open_with(int frames) {

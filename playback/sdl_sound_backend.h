@@ -31,7 +31,6 @@ class SdlSoundBackend final : public SoundBackend {
 
     std::optional<std::string> open() override;
     std::optional<std::string> probe() override;
-    void end_probe() override;
     void close() override;
     void thread_ends() override;
     std::optional<std::string> open_file(const std::string& path) override;

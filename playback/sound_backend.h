@@ -15,11 +15,9 @@ class SoundBackend {
     // Opens the output device and lets it run (silence until a track plays); the reason when
     // there is no output.
     virtual std::optional<std::string> open() = 0;
-    // Opens an output, as quickly as it can be done, to see that there is one; the reason when
-    // there is none, the device closed. When there is one, end_probe follows at once and closes
-    // it again, before the answer is given.
+    // Opens an output and closes it again at once, as quickly as it can be done; the reason when
+    // there is no output. The device stays closed.
     virtual std::optional<std::string> probe() = 0;
-    virtual void end_probe() {}
     // Frees the stream, lets go of its file and closes the device; nothing when it is closed.
     virtual void close() = 0;
     // Called on the device's thread as it ends, after the last close: lets go of what the

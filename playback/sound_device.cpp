@@ -43,14 +43,10 @@ void SoundDevice::send(Command command) {
 }
 
 std::optional<std::string> SoundDevice::check_output() {
-    return start_check().get();
-}
-
-std::future<std::optional<std::string>> SoundDevice::start_check() {
     auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
     std::future<std::optional<std::string>> result = answer->get_future();
     send(Check{std::move(answer)});
-    return result;
+    return result.get();
 }
 
 void SoundDevice::start(std::uint64_t track, const std::string& path, double seconds) {
@@ -142,11 +138,7 @@ bool SoundDevice::handle(Command& command) {
                                   check.answer->set_value(std::nullopt);
                                   return true;
                               }
-                              std::optional<std::string> none = backend_->probe();
-                              // Closed before the answer: from the answer on, the device
-                              // rests, and the sound server's idle time runs from there.
-                              if (!none) backend_->end_probe();
-                              check.answer->set_value(std::move(none));
+                              check.answer->set_value(backend_->probe());
                               return true;
                           },
                           [&](Pause&) {

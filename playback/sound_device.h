@@ -64,9 +64,6 @@ class SoundDevice {
     // Opens the device and closes it again, on the thread; the reason when there is no output.
     // Waits for the open: for start-up, before the event loop runs.
     std::optional<std::string> check_output();
-    // The same without waiting: the answer comes once the device opened and closed again (or
-    // could not open).
-    std::future<std::optional<std::string>> start_check();
     // Plays `path` from `seconds`, replacing whatever plays, as start number `track`, once the
     // file, opened on the sound thread, may be played (else the start fails and what played
     // stops).
