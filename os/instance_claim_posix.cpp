@@ -72,6 +72,14 @@ bool wait_for(int fd, short events, int ms, const QElapsedTimer& since) {
     }
 }
 
+// After a send or a receive that moved nothing (`result`, 0 or -1): whether to try it again, once
+// `fd` is ready for `events` within `ms` of `since`. An end of the stream or an error ends it.
+bool try_again(ssize_t result, int fd, short events, int ms, const QElapsedTimer& since) {
+    if (result == 0) return false;
+    if (errno == EINTR) return true;
+    return (errno == EAGAIN || errno == EWOULDBLOCK) && wait_for(fd, events, ms, since);
+}
+
 }  // namespace
 
 // The listening socket, watched on the event loop, and the peers connected to it: each is read
@@ -206,14 +214,9 @@ bool hand_to_claim_holder(const QString& key, const QByteArray& line, int wait_m
             ::send(fd, sent.constData() + done, std::size_t(sent.size() - done), MSG_NOSIGNAL);
         if (wrote > 0) {
             done += wrote;
-            continue;
+        } else if (!try_again(wrote, fd, POLLOUT, wait_ms, waited)) {
+            return false;
         }
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-            wait_for(fd, POLLOUT, wait_ms, waited)) {
-            continue;
-        }
-        return false;
     }
     waited.restart();
     QByteArray answer;
@@ -222,14 +225,9 @@ bool hand_to_claim_holder(const QString& key, const QByteArray& line, int wait_m
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
         if (got > 0) {
             answer.append(buffer, got);
-            continue;
+        } else if (!try_again(got, fd, POLLIN, wait_ms, waited)) {
+            return false;
         }
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-            wait_for(fd, POLLIN, wait_ms, waited)) {
-            continue;
-        }
-        return false;
     }
     return answer.left(answer.indexOf('\n') + 1) == "ok\n";
 }

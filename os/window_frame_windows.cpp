@@ -22,8 +22,4 @@ void darken_frame(std::uintptr_t native) {
     }
 }
 
-void let_others_come_to_front() {
-    ::AllowSetForegroundWindow(ASFW_ANY);
-}
-
 }  // namespace tonnelix::os
